@@ -1,0 +1,99 @@
+#pragma once
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+#include <vector>
+
+#include "DbError.h"
+#include "Dialect.h"
+
+namespace qv {
+
+// Values bound to a statement's named placeholders, by name without the colon.
+using Params = QVariantMap;
+
+struct ConnectionSettings {
+    Driver driver = Driver::Sqlite;
+    QString server;    // PostgreSQL: host or host:port (a host starting with '/' is a socket folder)
+    QString database;  // SQLite: the database file, relative to baseDir; PostgreSQL: the database name
+    QString user;
+    QString password;
+    QString baseDir;   // the program folder, for relative SQLite paths
+    int connectTimeoutSeconds = 5;
+
+    static Driver driverFromName(const QString& name);  // "postgres"/"postgresql"/"pg", else SQLite
+};
+
+// The program's one database connection, with the dialect of its server, the transaction depth and
+// a small pool of reading connections for datasets that stream large results (PostgreSQL only).
+class Database {
+public:
+    explicit Database(QString connectionName = QStringLiteral("qv_main"));
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the connection; false with *error filled when it fails. Never throws.
+    bool open(const ConnectionSettings& settings, QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    const Dialect& dialect() const { return *dialect_; }
+    Driver driver() const { return dialect_->driver(); }
+    bool isSqlite() const { return dialect_->isSqlite(); }
+    QSqlDatabase handle() const;
+    const ConnectionSettings& settings() const { return settings_; }
+
+    // Runs a statement with bound parameters; throws DbError. The query is positioned before its first row.
+    QSqlQuery exec(const QString& sql, const Params& params = {}) const;
+    // Runs a statement and returns the number of rows it changed.
+    int execute(const QString& sql, const Params& params = {}) const;
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {}) const;
+    // Runs an INSERT and returns the identity the server assigned to `keyColumn`.
+    QVariant insert(const QString& sql, const Params& params, const QString& keyColumn) const;
+    // Runs several statements separated by ';' lines (DDL scripts); no parameters.
+    void execScript(const QString& script) const;
+
+    // Column names of a table or view, as the database reports them (empty when it does not exist).
+    QStringList columns(const QString& table) const;
+    bool hasTable(const QString& table) const;
+
+    // Transactions nest: only the outermost begin/commit reach the server.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return depth_; }
+    bool inTransaction() const { return depth_ > 0; }
+
+    // A second connection to the same database for a streaming read; release it when done.
+    QSqlDatabase acquireReader();
+    void releaseReader(const QSqlDatabase& reader);
+
+    void bind(QSqlQuery& q, const Params& params) const;
+
+    // PostgreSQL reports unquoted column names in lower case; the schema's own spelling of every
+    // column is registered here so that datasets show the same names on both servers.
+    void setCanonicalNames(const QStringList& names);
+    QString canonicalName(const QString& name) const;
+
+private:
+    QString name_;
+    ConnectionSettings settings_;
+    std::unique_ptr<Dialect> dialect_;
+    int depth_ = 0;
+    bool doomed_ = false;
+    struct Reader {
+        QString name;
+        bool busy = false;
+    };
+    std::vector<Reader> readers_;
+    QHash<QString, QString> canonical_;
+};
+
+}  // namespace qv
