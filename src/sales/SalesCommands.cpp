@@ -9,6 +9,9 @@
 #include "Frm_Data.h"
 #include "Frm_Main.h"
 #include "Frm_Products.h"
+#include "SaleBillCommands.h"
+#include "SalesQueryCommands.h"
+#include "SalesmenCommands.h"
 
 namespace qv {
 
@@ -45,6 +48,10 @@ void installSalesCommands(Context& ctx, Frm_Main& main, ProductCategoryPicker pi
     main.setHandler(QStringLiteral("AddProducts"), [openEditor] { openEditor(Frm_Addproducts::Mode::Add); });
     main.setHandler(QStringLiteral("EditProducts"),
                     [openEditor] { openEditor(Frm_Addproducts::Mode::Edit); });
+
+    installSaleBillCommands(ctx, main);
+    installSalesmenCommands(ctx, main);
+    installSalesQueryCommands(ctx, main);
 }
 
 }  // namespace qv

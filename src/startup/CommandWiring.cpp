@@ -4,11 +4,15 @@
 #include "AdminCommands.h"
 #include "Context.h"
 #include "CustomerEditorCommands.h"
+#include "CustomerSearchCommands.h"
+#include "CustomerToolCommands.h"
 #include "Frm_FieldNames.h"
 #include "Frm_FieldShow.h"
 #include "Frm_Main.h"
 #include "Frm_Tree.h"
+#include "ImportCommands.h"
 #include "ListCommands.h"
+#include "MaintenanceCommands.h"
 #include "RecordCommands.h"
 #include "ReportWiring.h"
 #include "SalesCommands.h"
@@ -37,6 +41,8 @@ void installCommands(Context& ctx, Frm_Main& main) {
     installWorkbenchCommands(ctx, main);
     installListCommands(ctx, main);
     installCustomerEditorCommands(ctx, main);
+    installCustomerSearchCommands(ctx, main);
+    installCustomerToolCommands(ctx, main);
     installActivityCommands(ctx, main);
     installAdminCommands(ctx, main);
     installSalesCommands(ctx, main, [&ctx](QWidget* parent) -> std::optional<ProductCategory> {
@@ -45,6 +51,8 @@ void installCommands(Context& ctx, Frm_Main& main) {
         return ProductCategory{choice->code, choice->name};
     });
     installReportCommands(ctx, main);
+    installImportCommands(ctx, main);
+    installMaintenanceCommands(ctx, main);
 }
 
 }  // namespace qv

@@ -1,0 +1,13 @@
+#include "SalesmenCommands.h"
+
+#include "Context.h"
+#include "Frm_Main.h"
+
+namespace qv {
+
+void installSalesmenCommands(Context& ctx, Frm_Main& main) {
+    (void)ctx;
+    (void)main;
+}
+
+}  // namespace qv
