@@ -4,7 +4,9 @@
 //   - the customer drop-down opening with its first names, and completing a typed prefix,
 //   - the schedule list's "所有事务" until its first screen and its count show, for an operator with
 //     right 92 and for one who sees only his own entries,
-//   - the reminder window's refresh.
+//   - the reminder window's refresh,
+//   - moving the workbench's current customer, which re-reads its eight detail pages (among them the
+//     schedule page over the million entries).
 //
 //   bench_activities [--rows N] [--sqlite FILE] [--pg "host=H port=P user=U"] [--no-sqlite] [--rebuild]
 //   bench_activities --screenshots DIR [--rows N] [--sqlite FILE]
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 
 #include "Clock.h"
@@ -35,11 +38,14 @@
 #include "Frm_A_contact.h"
 #include "Frm_AddSchedule.h"
 #include "Frm_Awoke.h"
+#include "Frm_Custom.h"
 #include "Frm_Data.h"
 #include "Frm_Main.h"
 #include "LoginState.h"
 #include "Prompter.h"
+#include "RecordCommands.h"
 #include "Shell.h"
+#include "WorkbenchCommands.h"
 
 using namespace qv;
 
@@ -237,6 +243,36 @@ int measure(const ConnectionSettings& s) {
         t.restart();
         ctx.runModal(awoke);
         line(QStringLiteral("reminder window shown and filled"), t.nsecsElapsed() / 1e9, 0.3, QString());
+    }
+
+    {
+        // The workbench over the million customers: moving to the next customer re-reads its pages.
+        Frm_Main main(ctx);
+        main.resize(1280, 900);
+        login.set(QStringLiteral("Admin"), 0, all);
+        main.show();
+        settle();
+        installWorkbenchCommands(ctx, main);
+        installRecordCommands(ctx, main);
+        main.action(Frm_Main::kWorkbench)->trigger();
+        settle();
+        Dataset& customers = *data.Qry_Cust;
+        double total = 0, worst = 0;
+        int scheduleRows = 0;
+        const int moves = 50;
+        for (int i = 1; i <= moves; ++i) {
+            t.restart();
+            customers.setCurrentRow(i * 7);
+            settle();
+            const double e = t.nsecsElapsed() / 1e9;
+            total += e;
+            worst = std::max(worst, e);
+            scheduleRows += data.Qry_Schedule->rowCount();
+        }
+        line(QStringLiteral("workbench, next customer (mean of %1)").arg(moves), total / moves, 0.03,
+             QStringLiteral("worst %1 ms, %2 schedule entries shown in all")
+                 .arg(worst * 1000, 0, 'f', 1)
+                 .arg(scheduleRows));
     }
     return prompter.count > 0 ? 1 : 0;
 }
