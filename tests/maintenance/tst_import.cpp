@@ -1,9 +1,12 @@
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "Database.h"
 #include "DbError.h"
 #include "Frm_Data.h"
+#include "ImportCli.h"
 #include "ImportMapping.h"
 #include "ImportRun.h"
 #include "SheetReader.h"
@@ -220,6 +223,38 @@ private slots:
         QCOMPARE(o.failed, 1);
         QCOMPARE(count(QStringLiteral("select count(*) from custom")), 999);
         QCOMPARE(count(QStringLiteral("select count(distinct CustCode) from custom")), 999);
+    }
+
+    // quorvan-admin import: the proposed mapping changed by --map; exit codes 0, 1 and 2.
+    void commandLine() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("goods.csv"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("code,name,price\nP1,笔,2\nP2,纸,x\n");
+        f.close();
+        auto run = [&](const QStringList& maps, const QString& file, QString* printed) {
+            QString o, e;
+            QTextStream out(&o), err(&e);
+            const int rc =
+                admin::runImportCommand(db().settings(), QStringLiteral("products"), file, maps, out, err);
+            *printed = o + e;
+            return rc;
+        };
+        QString printed;
+        const QStringList maps = {"code=Product_Code", "name=Product", "price=SalePrice",
+                                  "=Product_Specific"};
+        QCOMPARE(run(maps, path, &printed), 1);
+        QVERIFY2(printed.contains(QStringLiteral("导入数据完成,导入成功 1 条,导入失败 1 条")),
+                 qPrintable(printed));
+        QCOMPARE(
+            db().scalar(QStringLiteral("select Product from T_Products where Product_Code='P1'")).toString(),
+            QStringLiteral("笔"));
+        QVERIFY(db().scalar(QStringLiteral("select Product_Specific from T_Products")).isNull());
+        QCOMPARE(run({"code=NoSuchColumn"}, path, &printed), 2);
+        QCOMPARE(run({"missing=Product_Code"}, path, &printed), 2);
+        QCOMPARE(run(maps, dir.filePath(QStringLiteral("none.csv")), &printed), 2);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_Products")), 1);
     }
 };
 

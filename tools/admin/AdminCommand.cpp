@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "DatabaseInit.h"
 #include "DemoData.h"
+#include "ImportCli.h"
 
 namespace qv::admin {
 
@@ -26,6 +27,11 @@ QString usageText() {
         "                              add N demo customers with contacts, schedule entries, follow-up\n"
         "                              records and sales bills (about five related rows per customer),\n"
         "                              dated around --now (default: the clock's date and time)\n"
+        "  import customers|products FILE [--map HEADER=COLUMN]...\n"
+        "                              import the rows of a workbook (.xls, .xlsx, .csv) as the mapping\n"
+        "                              window does, with its proposed mapping changed by each --map\n"
+        "                              (HEADER \"\" leaves COLUMN out); exit code 0 when every row was\n"
+        "                              imported, 1 when some failed, 2 when the file or mapping is refused\n"
         "  passwd NAME [--empty]       set the password of operator NAME, typed twice without echo;\n"
         "                              --empty removes it (he then logs in with an empty password)\n"
         "  --help                      show this text\n");
@@ -43,6 +49,9 @@ struct Args {
     QDateTime now;         // demo: "now" of the generated data; invalid: the clock
     QString operatorName;  // passwd
     bool empty = false;    // passwd --empty
+    QString importKind;    // import: customers or products
+    QString importFile;    // import: the workbook
+    QStringList maps;      // import --map HEADER=COLUMN
 };
 
 const QString kNowFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -66,6 +75,10 @@ QString parse(const QStringList& args, Args& a) {
             a.home = arg.mid(7);
         } else if (arg == QLatin1String("--force")) {
             a.force = true;
+        } else if (arg == QLatin1String("--map")) {
+            if (!value(&v) || !v.contains(QLatin1Char('=')))
+                return QStringLiteral("--map needs HEADER=COLUMN");
+            a.maps << v;
         } else if (arg == QLatin1String("--empty")) {
             a.empty = true;
         } else if (arg == QLatin1String("--now")) {
@@ -89,11 +102,17 @@ QString parse(const QStringList& args, Args& a) {
             return QStringLiteral("unknown option %1").arg(arg);
         } else if (a.command.isEmpty()) {
             if (arg != QLatin1String("init") && arg != QLatin1String("demo") &&
-                arg != QLatin1String("passwd"))
+                arg != QLatin1String("passwd") && arg != QLatin1String("import"))
                 return QStringLiteral("unknown command %1").arg(arg);
             a.command = arg;
         } else if (a.command == QLatin1String("passwd") && a.operatorName.isNull()) {
             a.operatorName = arg;
+        } else if (a.command == QLatin1String("import") && a.importKind.isNull()) {
+            if (arg != QLatin1String("customers") && arg != QLatin1String("products"))
+                return QStringLiteral("import needs customers or products, not %1").arg(arg);
+            a.importKind = arg;
+        } else if (a.command == QLatin1String("import") && a.importFile.isNull()) {
+            a.importFile = arg;
         } else {
             return QStringLiteral("unexpected argument %1").arg(arg);
         }
@@ -108,6 +127,10 @@ QString parse(const QStringList& args, Args& a) {
     if (!init && a.force) return QStringLiteral("--force belongs to the init command");
     if (!passwd && a.empty) return QStringLiteral("--empty belongs to the passwd command");
     if (demo && a.customers < 0) return QStringLiteral("demo needs --customers N");
+    if (a.command != QLatin1String("import") && !a.maps.isEmpty())
+        return QStringLiteral("--map belongs to the import command");
+    if (a.command == QLatin1String("import") && a.importFile.isEmpty())
+        return QStringLiteral("import needs customers or products and the FILE");
     if (passwd && a.operatorName.trimmed().isEmpty())
         return QStringLiteral("passwd needs the operator's NAME");
     return {};
@@ -239,6 +262,8 @@ int runAdmin(const QStringList& args, const QString& defaultHome, QTextStream& o
             return ExitOk;
         }
         if (a.command == QLatin1String("passwd")) return runPasswd(settings, a, readSecret, out, err);
+        if (a.command == QLatin1String("import"))
+            return runImportCommand(settings, a.importKind, a.importFile, a.maps, out, err);
         return runDemo(settings, a, out, err);
     } catch (const AdminError& e) {
         err << "quorvan-admin: " << e.message() << Qt::endl;
