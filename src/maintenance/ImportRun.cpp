@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <memory>
 
 #include "Database.h"
 #include "DbError.h"
@@ -76,6 +77,11 @@ bool convertCell(const QString& table, const QString& column, const QString& tex
         *why = QStringLiteral("表 %1 中没有列 %2").arg(table, column);
         return false;
     }
+    return convertFor(*c, text, out, why);
+}
+
+bool convertFor(const schema::Column& column, const QString& text, QVariant* out, QString* why) {
+    const schema::Column* c = &column;
     const bool text_ = c->type == ColumnType::Text || c->type == ColumnType::LongText;
     if (text_ ? text.isEmpty() : text.trimmed().isEmpty()) {
         *out = QVariant();
@@ -86,7 +92,7 @@ bool convertCell(const QString& table, const QString& column, const QString& tex
     switch (c->type) {
         case ColumnType::Text:
             if (text.size() > c->width && codePoints(text) > c->width) {
-                *why = QStringLiteral("%1 长于 %2 个字符").arg(column).arg(c->width);
+                *why = QStringLiteral("%1 长于 %2 个字符").arg(c->name).arg(c->width);
                 return false;
             }
             *out = text;
@@ -135,7 +141,7 @@ bool convertCell(const QString& table, const QString& column, const QString& tex
     if (!ok)
         *why =
             QStringLiteral("%1 的值“%2”不是有效的%3")
-                .arg(column, text,
+                .arg(c->name, text,
                      c->type == ColumnType::DateTime || c->type == ColumnType::Date ? QStringLiteral("日期")
                                                                                     : QStringLiteral("数字"));
     return ok;
@@ -168,7 +174,7 @@ ImportRun::ImportRun(Database& db, Kind kind, const SheetTable& sheet, const QLi
         }
         if (c->name.compare(uniqueCodeColumn(kind), Qt::CaseInsensitive) == 0)
             codeTarget_ = int(targets_.size());
-        targets_ << Target{c->name, col};
+        targets_ << Target{c->name, col, *c};
     }
 }
 
@@ -178,11 +184,12 @@ int ImportRun::rowCount() const { return std::max(0, sheet_.rowCount() - 1); }
 
 bool ImportRun::convertRow(int row, QVariantList* values) const {
     values->clear();
-    const QString table = targetTable(kind_);
+    const QStringList& cells = sheet_.rows.at(row);
+    QString why;
     for (const Target& t : targets_) {
         QVariant v;
-        QString why;
-        if (!convertCell(table, t.column, sheet_.cell(row, t.sheetColumn), &v, &why)) return false;
+        if (!convertFor(t.type, t.sheetColumn < cells.size() ? cells.at(t.sheetColumn) : QString(), &v, &why))
+            return false;
         values->append(v);
     }
     return true;
@@ -200,16 +207,24 @@ QString ImportRun::insertSql(int rows) const {
         .arg(targetTable(kind_), names.join(QStringLiteral(", ")), all.join(QStringLiteral(", ")));
 }
 
+// Writes rows with as few statements as the server takes well: PostgreSQL gets many rows per
+// statement (one round trip), SQLite one row per statement (the driver looks every placeholder up by
+// position, which grows with the square of their number). Prepared statements are kept for the run.
 bool ImportRun::insertMany(const QList<QVariantList>& rows) {
-    QSqlQuery q(db_.handle());
-    if (!q.prepare(insertSql(int(rows.size())))) return false;
-    for (const QVariantList& values : rows)
-        for (const QVariant& v : values) q.addBindValue(db_.dialect().bindValue(v));
-    if (q.exec()) return true;
-    // PostgreSQL frees a prepared statement with a statement of its own, which an aborted transaction
-    // refuses: the failed statement is kept until the caller has rolled back.
-    failed_ = std::move(q);
-    return false;
+    const int perStatement =
+        db_.isSqlite() ? 1 : std::clamp(30000 / std::max(1, int(targets_.size())), 1, 200);
+    for (int first = 0; first < rows.size(); first += perStatement) {
+        const int n = std::min(perStatement, int(rows.size()) - first);
+        std::unique_ptr<QSqlQuery>& q = prepared_[n];
+        if (!q) {
+            q = std::make_unique<QSqlQuery>(db_.handle());
+            if (!q->prepare(insertSql(n))) throw DbError(q->lastError(), q->lastQuery());
+        }
+        for (int r = first; r < first + n; ++r)
+            for (const QVariant& v : rows.at(r)) q->addBindValue(db_.dialect().bindValue(v));
+        if (!q->exec()) return false;
+    }
+    return true;
 }
 
 bool ImportRun::insertOne(const QVariantList& values) { return insertMany({values}); }
@@ -227,7 +242,6 @@ int ImportRun::writeRows(const QList<QVariantList>& rows, QList<bool>* written) 
         return int(rows.size());
     }
     db_.exec(QStringLiteral("rollback to savepoint qv_import"));
-    failed_ = QSqlQuery();
     db_.exec(QStringLiteral("release savepoint qv_import"));
     int n = 0;
     for (int i = 0; i < rows.size(); ++i) {
@@ -237,7 +251,6 @@ int ImportRun::writeRows(const QList<QVariantList>& rows, QList<bool>* written) 
             ++n;
         } else {
             db_.exec(QStringLiteral("rollback to savepoint qv_import"));
-            failed_ = QSqlQuery();
         }
         db_.exec(QStringLiteral("release savepoint qv_import"));
     }
@@ -249,7 +262,8 @@ Outcome ImportRun::run(const std::function<void(int handled)>& progress) {
     if (!refusal_.isEmpty()) return out;
     const int last = rowCount();
     // Rows per statement: within the bound-parameter limits of both servers.
-    const int perStatement = std::clamp(30000 / std::max(1, int(targets_.size())), 1, 200);
+    // Rows behind one savepoint.
+    const int perStatement = 200;
     auto codeOf = [this](const QVariantList& values) {
         return codeTarget_ >= 0 && !values.at(codeTarget_).isNull() ? folded(values.at(codeTarget_))
                                                                     : QString();
@@ -306,7 +320,6 @@ Outcome ImportRun::run(const std::function<void(int handled)>& progress) {
         } catch (const DbError&) {
             // The transaction is lost as a whole: its rows are written again, each on its own.
             db_.rollback();
-            failed_ = QSqlQuery();
             for (const QVariantList& values : std::as_const(attempted)) codesTaken.remove(codeOf(values));
             written = 0;
             for (const QVariantList& values : std::as_const(attempted)) {
@@ -322,7 +335,6 @@ Outcome ImportRun::run(const std::function<void(int handled)>& progress) {
                     db_.rollback();
                     ok = false;
                 }
-                failed_ = QSqlQuery();
                 if (ok) {
                     ++written;
                     codesTaken.insert(codeOf(values));

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "ImportMapping.h"
+#include "SchemaModel.h"
 #include "SheetReader.h"
 
 namespace qv {
@@ -20,6 +23,8 @@ namespace import {
 // same value, so that a row fails the same way on each. False with *why filled when it does not fit.
 bool convertCell(const QString& table, const QString& column, const QString& text, QVariant* out,
                  QString* why);
+// The same for a column already looked up.
+bool convertFor(const schema::Column& column, const QString& text, QVariant* out, QString* why);
 
 struct Outcome {
     int imported = 0;
@@ -54,13 +59,16 @@ private:
     struct Target {
         QString column;
         int sheetColumn = -1;
+        schema::Column type;
     };
     Database& db_;
     Kind kind_;
     const SheetTable& sheet_;
     QList<Target> targets_;
     QString refusal_;
-    QSqlQuery failed_;
+    // Prepared inserts by their number of rows; kept until the run ends, also after a failure (a
+    // PostgreSQL statement is freed by a statement of its own, which an aborted transaction refuses).
+    std::map<int, std::unique_ptr<QSqlQuery>> prepared_;
     int codeTarget_ = -1;  // the index in targets_ of the table's unique code, -1 when not mapped
 
     bool convertRow(int row, QVariantList* values) const;
