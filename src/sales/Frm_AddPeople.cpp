@@ -148,12 +148,8 @@ QWidget* Frm_AddPeople::buildInfoBox() {
 }
 
 void Frm_AddPeople::reloadList() {
-    // The list is read again (salesmen other workstations added meanwhile); the operator stays on the
-    // salesman he had selected, and edits that one.
-    Dataset& people = *ctx_.data.Qry_PeopleData;
-    const QVariant selected = people.isOpen() && people.currentRow() >= 0 ? people.value(kId) : QVariant();
-    ctx_.data.OpenQuery(people, QStringLiteral("select * from T_People"));
-    if (selected.isValid() && !selected.isNull()) people.locate(kId, selected);
+    // The operator edits the salesman he had selected, also after the list was read again.
+    salesmen::reloadPeople(ctx_.data, QStringLiteral("select * from T_People"));
 }
 
 void Frm_AddPeople::clearEntries() {

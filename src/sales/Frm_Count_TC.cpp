@@ -61,11 +61,13 @@ Frm_Count_TC::Frm_Count_TC(Context& ctx, QWidget* parent) : QWidget(parent), ctx
     Edit_BillCode = new QLineEdit(this);
     Edit_BillCode->setObjectName(QStringLiteral("Edit_BillCode"));
     Edit_BillCode->setMaxLength(50);
+    Edit_BillCode->setMinimumWidth(120);
     strip->addWidget(Edit_BillCode);
     caption(QStringLiteral("商品编码"));
     Edit_GoodsCode = new QLineEdit(this);
     Edit_GoodsCode->setObjectName(QStringLiteral("Edit_GoodsCode"));
     Edit_GoodsCode->setMaxLength(50);
+    Edit_GoodsCode->setMinimumWidth(100);
     strip->addWidget(Edit_GoodsCode);
     Btn_Goods = new QToolButton(this);
     Btn_Goods->setObjectName(QStringLiteral("Btn_Goods"));

@@ -2,6 +2,7 @@
 
 #include "Context.h"
 #include "Frm_Data.h"
+#include "Salesmen.h"
 
 namespace qv {
 
@@ -25,7 +26,7 @@ Frm_PeopleData::Frm_PeopleData(Context& ctx, QWidget* parent)
 
 void Frm_PeopleData::load() {
     guarded([this] {
-        ctx_.data.OpenQuery(dataset(), QStringLiteral("Select * from  T_People"));
+        salesmen::reloadPeople(ctx_.data, QStringLiteral("Select * from  T_People"));
         applyLayout();
     });
 }

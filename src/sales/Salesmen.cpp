@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "Dialect.h"
+#include "Frm_Data.h"
 
 namespace qv::salesmen {
 
@@ -54,6 +55,14 @@ std::optional<double> rateNumber(const QString& text) {
     const double value = number.trimmed().toDouble(&ok);
     if (!ok) return std::nullopt;
     return value;
+}
+
+void reloadPeople(Frm_Data& data, const QString& sql) {
+    Dataset& people = *data.Qry_PeopleData;
+    const QString key = QStringLiteral("ID");
+    const QVariant selected = people.isOpen() && people.currentRow() >= 0 ? people.value(key) : QVariant();
+    data.OpenQuery(people, sql);
+    if (selected.isValid() && !selected.isNull()) people.locate(key, selected);
 }
 
 QString productCodeOf(const Database& db, const QString& productName) {

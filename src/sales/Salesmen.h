@@ -7,6 +7,10 @@
 
 #include "Database.h"
 
+namespace qv {
+class Frm_Data;
+}
+
 namespace qv::salesmen {
 
 // The rules of the salesman and commission windows that need no widgets.
@@ -29,6 +33,11 @@ QString storedRate(const QString& boxText);
 // around it allowed, as an unsigned decimal number ("2.5", "3", ".5"); nothing for any other text
 // ("abc", "", "1e3", "-2", "2,5").
 std::optional<double> rateNumber(const QString& text);
+
+// --- the shared salesman list -----------------------------------------------------------------------
+// Reads the shared list Qry_PeopleData again with `sql` (salesmen other workstations added meanwhile
+// appear) and returns to the salesman that was selected, when he is still there.
+void reloadPeople(Frm_Data& data, const QString& sql);
 
 // --- lookups made when a commission is saved --------------------------------------------------------
 // The code of the product of that name; when several products share the name, the first one's

@@ -590,7 +590,8 @@ private slots:
         QVERIFY(ws->allDriversUsed());
     }
 
-    // The salesman list reads every salesman when it opens; its buttons are the main window's actions.
+    // The salesman list reads every salesman when it opens and stays on the one selected; its buttons are
+    // the main window's actions.
     void salesmanList() {
         addSalesman(QStringLiteral("张三"));
         addSalesman(QStringLiteral("李四"));
@@ -599,6 +600,7 @@ private slots:
         run(Frm_Main::kPeopleList.toLatin1().constData(), [this](QDialog& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("业务员档案"));
             QCOMPARE(ws->data->Qry_PeopleData->rowCount(), 2);
+            QCOMPARE(ws->data->Qry_PeopleData->text(QStringLiteral("people")), QStringLiteral("李四"));
             auto* grid = child<DBGrid>(d, "Grid_People");
             QCOMPARE(grid->columnTitle(0), QStringLiteral("业务员姓名"));
             for (const char* name : {"AddPeople", "EditPeople", "DelPeople"})
