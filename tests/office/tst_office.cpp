@@ -524,6 +524,11 @@ void TestOffice::cellTexts_data() {
     QTest::newRow("date and time") << 45356.75 << both << QStringLiteral("2024-03-05 18:00:00");
     QTest::newRow("rounds into the next day") << 45356.9999999999 << both << QStringLiteral("2024-03-06 00:00:00");
     QTest::newRow("time only") << 0.5 + 1.0 / 86400 << time << QStringLiteral("12:00:01");
+    // Formats that are times in Chinese workbooks and dates in Japanese ones: the value decides.
+    const int dateOrTime = int(cellvalue::DateKind::DateOrTime);
+    QTest::newRow("date or time: a time") << 0.75 << dateOrTime << QStringLiteral("18:00:00");
+    QTest::newRow("date or time: a date") << 45356.0 << dateOrTime << QStringLiteral("2024-03-05");
+    QTest::newRow("date or time: both") << 45356.5 << dateOrTime << QStringLiteral("2024-03-05 12:00:00");
 }
 
 void TestOffice::cellTexts() {

@@ -300,9 +300,9 @@ void TestXlsReader::cellKinds() {
                     {165, QStringLiteral("0.00_);[Red](0.00)")},
                     {166, QStringLiteral("[$-F800]dddd, mmmm dd, yyyy")},
                     {167, QStringLiteral("h\"时\"mm\"分\"")}};
-    // Cell formats 0-10: general, 14, 22, 31 and 57 (East Asian dates), 32 (East Asian time), the
-    // four custom formats, 2 ("0.00").
-    book.xfFormats = {0, 14, 22, 31, 57, 32, 164, 165, 166, 167, 2};
+    // Cell formats 0-12: general, 14, 22, 31 and 57 (East Asian dates), 32 (East Asian time), the
+    // four custom formats, 2 ("0.00"), 34 and 55 (a time in Chinese, a date in Japanese).
+    book.xfFormats = {0, 14, 22, 31, 57, 32, 164, 165, 166, 167, 2, 34, 55};
 
     QByteArray cells;
     // Row 0: one MULRK record (integer, hundredths, double, negative), a last-column cell.
@@ -323,8 +323,9 @@ void TestXlsReader::cellKinds() {
                                     .data());
     cells += record(rec::Rk, cellHead(0, 255).u32(rkInteger(99)).data());
     // Row 1: numbers through each cell format.
-    const double serials[] = {45356, 45356, 45356.75, 45356, 45356, 0.5, 45357, 45356, 45356, 0.25, 3.14159};
-    for (quint16 xf = 1; xf <= 10; ++xf) cells += number(1, xf, xf, serials[xf]);
+    const double serials[] = {45356, 45356, 45356.75, 45356,   45356, 0.5,    45357,
+                              45356, 45356, 0.25,     3.14159, 0.75,  45356.5};
+    for (quint16 xf = 1; xf <= 12; ++xf) cells += number(1, xf, xf, serials[xf]);
     // Row 2: texts (one-byte and two-byte LABEL, RSTRING), truth values, an error, blanks.
     cells += record(rec::Label, cellHead(2, 0).u16(11).u8(0).data() + "Plain ASCII");
     cells += record(rec::Label, cellHead(2, 1).unicode(QStringLiteral("中文标签"), false).data());
@@ -370,10 +371,11 @@ void TestXlsReader::cellKinds() {
              (QStringList{QStringLiteral("42"), QStringLiteral("12.34"), QStringLiteral("0.5"), day(45356),
                           QStringLiteral("-7"), QString()}));
     QCOMPARE(t.cell(0, 255), QStringLiteral("99"));
-    QCOMPARE(t.rows[1].mid(0, 11),
+    QCOMPARE(t.rows[1].mid(0, 13),
              (QStringList{QString(), day(45356), day(45356) + QStringLiteral(" 18:00:00"), day(45356),
                           day(45356), QStringLiteral("12:00:00"), day(45357), QStringLiteral("45356"),
-                          day(45356), QStringLiteral("06:00:00"), QStringLiteral("3.14159")}));
+                          day(45356), QStringLiteral("06:00:00"), QStringLiteral("3.14159"),
+                          QStringLiteral("18:00:00"), day(45356) + QStringLiteral(" 12:00:00")}));
     QCOMPARE(t.rows[2].mid(0, 10),
              (QStringList{QStringLiteral("Plain ASCII"), QStringLiteral("中文标签"), QStringLiteral("富文本"),
                           QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("#DIV/0!"),
