@@ -17,8 +17,14 @@ namespace rec {
 constexpr quint16 Bof = 0x0809, Eof = 0x000A, Codepage = 0x0042, Window1 = 0x003D, DateMode = 0x0022,
                   Font = 0x0031, Format = 0x041E, Xf = 0x00E0, Style = 0x0293, BoundSheet = 0x0085,
                   Sst = 0x00FC, Continue = 0x003C, ExtSst = 0x00FF, ColInfo = 0x007D, Dimensions = 0x0200,
-                  Window2 = 0x023E, LabelSst = 0x00FD, Number = 0x0203, Rk = 0x027E;
+                  Window2 = 0x023E, LabelSst = 0x00FD, Number = 0x0203, Rk = 0x027E, FilePass = 0x002F,
+                  Label = 0x0204, RString = 0x00D6, BoolErr = 0x0205, Formula = 0x0006, String = 0x0207,
+                  MulRk = 0x00BD, Blank = 0x0201, MulBlank = 0x00BE;
 }
+
+// Versions and kinds of substream a BOF record announces.
+constexpr quint16 kBiff8 = 0x0600, kBiff5 = 0x0500;
+constexpr quint16 kGlobalsSubstream = 0x0005, kWorksheetSubstream = 0x0010;
 
 // Appends little-endian values to a record body.
 class Body {

@@ -109,10 +109,11 @@ DateKind dateKindOfBuiltinFormat(int id) {
     if (id >= 18 && id <= 21) return DateKind::Time;
     if (id == 22) return DateKind::DateTime;
     if (id >= 45 && id <= 47) return DateKind::Time;
-    // The East Asian built-in formats: dates (27-31, 34-36, 50-58 without 55, 56) and times.
-    if ((id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 54) || id == 57 || id == 58)
-        return DateKind::Date;
-    if (id == 32 || id == 33 || id == 55 || id == 56) return DateKind::Time;
+    // The East Asian built-in formats: dates in every language (27-31, 36, 50-54, 57, 58), times
+    // (32, 33), and 34, 35, 55, 56, which are times in Chinese workbooks and dates in Japanese ones.
+    if ((id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57 || id == 58) return DateKind::Date;
+    if (id == 32 || id == 33) return DateKind::Time;
+    if (id == 34 || id == 35 || id == 55 || id == 56) return DateKind::DateOrTime;
     return DateKind::None;
 }
 
@@ -188,6 +189,7 @@ QString dateText(double serial, DateKind kind, bool date1904) {
     const qint64 days = totalSeconds / qint64(kSecondsPerDay);
     const int seconds = int(totalSeconds % qint64(kSecondsPerDay));
     const QString timeText = QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
+    if (kind == DateKind::DateOrTime) kind = days == 0 ? DateKind::Time : seconds ? DateKind::DateTime : DateKind::Date;
     if (kind == DateKind::Time) return timeText;
 
     QString dayText;

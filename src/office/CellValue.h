@@ -30,8 +30,10 @@ std::optional<double> serialFromDate(const QDate& date);
 std::optional<double> serialFromDateTime(const QDateTime& dateTime);
 double serialFromTime(const QTime& time);
 
-// How a number format shows its number: as a plain number or as a date, a time or both.
-enum class DateKind { None, Date, Time, DateTime };
+// How a number format shows its number: as a plain number or as a date, a time or both. DateOrTime
+// is a built-in format that shows a date in some languages and a time in others: its value decides
+// (below one day a time, a whole number of days a date, otherwise both), so nothing is lost.
+enum class DateKind { None, Date, Time, DateTime, DateOrTime };
 DateKind dateKindOfBuiltinFormat(int id);
 DateKind dateKindOfFormatCode(const QString& code);
 

@@ -25,7 +25,22 @@ OfficeError OfficeError::cannotRead(const QString& path, const QString& detail) 
 
 OfficeError OfficeError::notAWorkbook(const QString& path, const QString& detail) {
     return {Kind::NotAWorkbook,
-            withDetail(QStringLiteral("文件%1不是可以读取的Excel工作簿或CSV文件!").arg(shown(path)), detail)};
+            withDetail(
+                QStringLiteral(
+                    "无法读取文件%1: 只能读取Excel 97-2003工作簿(.xls)、Excel工作簿(.xlsx)和CSV文件(.csv)!")
+                    .arg(shown(path)),
+                detail)};
+}
+
+OfficeError OfficeError::damaged(const QString& path, const QString& detail) {
+    return {Kind::NotAWorkbook,
+            withDetail(QStringLiteral("文件%1已损坏,无法读取!").arg(shown(path)), detail)};
+}
+
+OfficeError OfficeError::oldExcelVersion(const QString& path) {
+    return {Kind::NotAWorkbook, QStringLiteral("文件%1是Excel 5.0/95工作簿,无法读取! 请在Excel中另存为Excel "
+                                               "97-2003工作簿(.xls)或Excel工作簿(.xlsx)后再试。")
+                                    .arg(shown(path))};
 }
 
 OfficeError OfficeError::encrypted(const QString& path) {

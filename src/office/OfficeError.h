@@ -12,7 +12,7 @@ public:
     enum class Kind {
         FileNotFound,   // the file to read does not exist
         CannotRead,     // the file exists but cannot be opened or read
-        NotAWorkbook,   // not an .xls, .xlsx or .csv file, or damaged beyond reading
+        NotAWorkbook,   // not an .xls, .xlsx or .csv file, damaged beyond reading, or an old .xls version
         Encrypted,      // the workbook is protected by a password
         CannotWrite,    // the target cannot be created or written
         InvalidUse,     // the writer was called out of order or with unsupported input
@@ -28,6 +28,10 @@ public:
     static OfficeError cannotRead(const QString& path, const QString& detail = {});
     static OfficeError notAWorkbook(const QString& path, const QString& detail = {});
     static OfficeError encrypted(const QString& path);
+    // An Excel workbook whose structure is broken (kind NotAWorkbook).
+    static OfficeError damaged(const QString& path, const QString& detail = {});
+    // An Excel 5.0/95 workbook, which only the program that wrote it reads (kind NotAWorkbook).
+    static OfficeError oldExcelVersion(const QString& path);
     static OfficeError cannotWrite(const QString& path, const QString& detail = {});
 
 private:

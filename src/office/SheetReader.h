@@ -20,17 +20,21 @@ struct SheetTable {
     QStringList headers() const { return rows.value(0); }
 };
 
-// Reads the used range of a workbook's first sheet (for .xlsx: the sheet that was active when it
-// was saved). The kind of file is recognised by its content: Excel 97-2003 workbooks (.xls),
+// Reads the used range of the sheet that was active when the workbook was saved. The kind of file is recognised by its content: Excel 97-2003 workbooks (.xls),
 // Office Open XML workbooks (.xlsx); files that are neither are read as comma-separated text when
 // their name ends in .csv or .txt (UTF-8 with or without byte order mark, UTF-16 with byte order
 // mark, otherwise GB18030). Throws OfficeError when the file is missing, unreadable, not a workbook
-// or protected by a password.
+// (its text names the kinds that are read), damaged, an Excel 5.0/95 workbook or protected by a
+// password.
 SheetTable readSheet(const QString& path);
 
 // The parts of readSheet, for callers that know the kind.
-// readXls reads the sheet at 0-based position `sheet` (NotAWorkbook when there is none).
-SheetTable readXls(const QString& path, int sheet = 0);
+// readXls reads the worksheet at 0-based position `sheet` among the workbook's worksheets (charts
+// and macro sheets do not count; NotAWorkbook when there is none), by default the active one.
+constexpr int kActiveSheet = -1;
+SheetTable readXls(const QString& path, int sheet = kActiveSheet);
+// The names of an .xls workbook's worksheets, in the positions readXls takes.
+QStringList readXlsSheetNames(const QString& path);
 SheetTable readXlsx(const QString& path);
 // Comma-separated text; `path` only names the file in errors (content with NUL bytes is refused).
 SheetTable readCsv(const QByteArray& content, const QString& path = {});

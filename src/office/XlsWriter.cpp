@@ -168,7 +168,7 @@ struct XlsWriter::Impl {
 
     QByteArray sheetHead(const SheetPart& part) const {
         QByteArray out;
-        appendRecord(out, rec::Bof, Body().u16(0x0600).u16(0x0010).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).data());
+        appendRecord(out, rec::Bof, Body().u16(kBiff8).u16(kWorksheetSubstream).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).data());
         for (int c = 0; c < columns.size(); ++c) {
             if (columns[c].width <= 0) continue;
             const double chars = qMin(columns[c].width, 255.0);
@@ -192,7 +192,7 @@ struct XlsWriter::Impl {
 
     QByteArray globalsHead(const QList<quint32>& sheetOffsets) const {
         QByteArray out;
-        appendRecord(out, rec::Bof, Body().u16(0x0600).u16(0x0005).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).data());
+        appendRecord(out, rec::Bof, Body().u16(kBiff8).u16(kGlobalsSubstream).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).data());
         appendRecord(out, rec::Codepage, Body().u16(1200).data());  // texts are UTF-16
         appendRecord(out, rec::Window1,
                      Body().u16(0).u16(0).u16(0x37DC).u16(0x1F40).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258).data());

@@ -133,9 +133,8 @@ void TestOffice::roundTrip() {
         {QStringLiteral("备注"), QStringLiteral("#,##0.000"), 0},
     };
     const QString longText = QStringLiteral("很长的备注") + QString(300, u'长') + QStringLiteral("end");
-    // Longer than a cell holds (.xlsx), or in .xls a text that spans several CONTINUE records (the
-    // .xls reader mis-reads texts spanning more than two records, so it stays below that there).
-    const QString hugeText = suffix == u"xlsx" ? QString(40000, u'字') : QString(4100, u'字');
+    // Longer than a cell holds: cut to 32 767 characters, which in .xls span eight CONTINUE records.
+    const QString hugeText = QString(40000, u'字');
     QList<QVariantList> rows = {
         {1, QStringLiteral("北京华远贸易有限公司"), 3.5, qlonglong(13800138000), QDate(2024, 3, 5), QVariant()},
         {-2, QStringLiteral("Müller & Co., \"quoted\""), 0.1, QStringLiteral("010-88886666"),
@@ -525,6 +524,11 @@ void TestOffice::cellTexts_data() {
     QTest::newRow("date and time") << 45356.75 << both << QStringLiteral("2024-03-05 18:00:00");
     QTest::newRow("rounds into the next day") << 45356.9999999999 << both << QStringLiteral("2024-03-06 00:00:00");
     QTest::newRow("time only") << 0.5 + 1.0 / 86400 << time << QStringLiteral("12:00:01");
+    // Formats that are times in Chinese workbooks and dates in Japanese ones: the value decides.
+    const int dateOrTime = int(cellvalue::DateKind::DateOrTime);
+    QTest::newRow("date or time: a time") << 0.75 << dateOrTime << QStringLiteral("18:00:00");
+    QTest::newRow("date or time: a date") << 45356.0 << dateOrTime << QStringLiteral("2024-03-05");
+    QTest::newRow("date or time: both") << 45356.5 << dateOrTime << QStringLiteral("2024-03-05 12:00:00");
 }
 
 void TestOffice::cellTexts() {
