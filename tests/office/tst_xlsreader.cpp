@@ -227,6 +227,7 @@ private slots:
     void activeSheet();
     void shortWorkbookInMiniStream();
     void fullSheetOfDistinctStrings();
+    void exportContinuedOnMoreSheets();
     void refused_data();
     void refused();
     void survivesRandomDamage();
@@ -464,6 +465,25 @@ void TestXlsReader::fullSheetOfDistinctStrings() {
         for (int c = 0; c < kColumns; ++c)
             if (t.rows[r][c] != text(r, c))
                 QFAIL(qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(t.rows[r][c])));
+}
+
+// Our export continues past 65 536 rows on sheets "客户 (2)" …; reading it gives the whole table back.
+void TestXlsReader::exportContinuedOnMoreSheets() {
+    const QString file = path(QStringLiteral("long.xls"));
+    const int rows = 2 * (XlsWriter::kMaxRowsPerSheet - 1) + 10;
+    {
+        XlsWriter writer(file);
+        writer.begin(QStringLiteral("客户"), {{QStringLiteral("编号"), {}, 0}, {QStringLiteral("公司"), {}, 0}});
+        for (int r = 1; r <= rows; ++r) writer.addRow({QStringLiteral("K%1").arg(r), r % 3 ? QVariant(r) : QVariant()});
+        writer.finish();
+        QCOMPARE(writer.sheetCount(), 3);
+    }
+    const SheetTable t = readSheet(file);
+    QCOMPARE(t.rowCount(), rows + 1);
+    QCOMPARE(t.headers(), (QStringList{QStringLiteral("编号"), QStringLiteral("公司")}));
+    QCOMPARE(t.rows.at(65536), (QStringList{QStringLiteral("K65536"), QStringLiteral("65536")}));
+    QCOMPARE(t.rows.last(), (QStringList{QStringLiteral("K%1").arg(rows), QString::number(rows)}));
+    QCOMPARE(readXls(file).rowCount(), 65536);  // the sheet alone
 }
 
 // Files refused with a clear message, never read wrongly.
