@@ -233,6 +233,23 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from T_sale")), 1);
     }
 
+    // A bill another workstation deleted while it was edited here is not reported as saved, and its
+    // lines do not come back without it.
+    void editOfBillDeletedMeanwhileFails() {
+        storeBill(kDay + "0001");
+        openBills(*ws);
+        Frm_AddSale e(*ws->ctx, Frm_AddSale::Mode::Existing);
+        click(e, "Btn_Edit");
+        pickWith(e, {"SP0002"});
+        ws->another()->db().execute(QStringLiteral("delete from T_sale"));
+        ws->another()->db().execute(QStringLiteral("delete from T_SaleDetail"));
+        ws->prompter.expect(kSaveFailed, QMessageBox::Ok);
+        click(e, "Btn_Save");
+        QVERIFY_WORKSTATION(*ws);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_sale")), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_SaleDetail")), 0);
+    }
+
     // A product already stored on the bill asks before it is added again; one picked twice before
     // saving does not (it left the picker's list after the first pick).
     void duplicateProductAsksOnlyWhenStored() {
@@ -425,6 +442,24 @@ private slots:
         QTest::keyClicks(line, QString(21, QLatin1Char('z')));
         QCOMPARE(line->text().size(), 20);
         click(e, "Btn_Cancel");
+    }
+
+    // "保存&S" and "设置&S" share Alt+S: while a bill is edited it saves.
+    void altSSavesWhileEditing() {
+        Frm_AddSale e(*ws->ctx, Frm_AddSale::Mode::New);
+        e.show();
+        e.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        click(e, "Btn_Add");
+        pickWith(e, {"SP0001"});
+        QTest::keyClick(&e, Qt::Key_S, Qt::AltModifier);
+        // A mnemonic presses its button with a short animation.
+        QTRY_COMPARE(int(e.state()), int(State::Shown));
+        QCOMPARE(count(QStringLiteral("select count(*) from T_SaleDetail")), 1);
+        if (!qEnvironmentVariableIsEmpty("QV_SHOT")) {
+            child<QToolButton>(e, "Btn_Other")->click();
+            e.grab().save(qEnvironmentVariable("QV_SHOT"));
+        }
     }
 
     // The commands open the editor only when there is something to open it on.
