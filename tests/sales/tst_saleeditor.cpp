@@ -456,10 +456,6 @@ private slots:
         // A mnemonic presses its button with a short animation.
         QTRY_COMPARE(int(e.state()), int(State::Shown));
         QCOMPARE(count(QStringLiteral("select count(*) from T_SaleDetail")), 1);
-        if (!qEnvironmentVariableIsEmpty("QV_SHOT")) {
-            child<QToolButton>(e, "Btn_Other")->click();
-            e.grab().save(qEnvironmentVariable("QV_SHOT"));
-        }
     }
 
     // The commands open the editor only when there is something to open it on.
