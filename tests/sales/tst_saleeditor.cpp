@@ -14,6 +14,7 @@
 #include "GridModel.h"
 #include "Money.h"
 #include "SaleBillStates.h"
+#include "SaleEntry.h"
 #include "SalesCommands.h"
 #include "WidgetAccess.h"
 #include "WindowTest.h"
@@ -456,6 +457,24 @@ private slots:
         // A mnemonic presses its button with a short animation.
         QTRY_COMPARE(int(e.state()), int(State::Shown));
         QCOMPARE(count(QStringLiteral("select count(*) from T_SaleDetail")), 1);
+    }
+
+    // A given bill opens in the editor, found in the bill list or read for itself; an unknown number
+    // opens nothing.
+    void openGivenBill() {
+        storeBill(kDay + "0001");
+        storeBill(kDay + "0002");
+        openBills(*ws);
+        ws->data->Qry_Sale->first();
+        for (const QString& code : {kDay + "0002", kDay + "0001"}) {
+            ws->onModal([code](QDialog& d) {
+                QCOMPARE(textOf(d, "Edit_BillCode"), code);
+                click(d, "Btn_Close");
+            });
+            openSaleBill(*ws->ctx, *mw, code, nullptr);
+            if (code.endsWith(QLatin1String("0002"))) ws->data->Qry_Sale->close();
+        }
+        openSaleBill(*ws->ctx, *mw, kDay + "0099", nullptr);
     }
 
     // The commands open the editor only when there is something to open it on.
