@@ -72,7 +72,6 @@ Frm_AddSale::Frm_AddSale(Context& ctx, Mode mode, QWidget* parent) : QDialog(par
     ls.setCachedUpdates(true);
 
     guarded([this] { loadFreeCaptions(); });
-    guarded([this] { applyLayout(); });
     if (mode == Mode::New) {
         takeWorkbenchCustomer();
         setWindowTitle(QStringLiteral("新增销售单"));
