@@ -45,32 +45,72 @@ void SaleBillSave::computeLines(const QString& billCode, const QString& salesman
     if (current >= 0 && current < lines_.rowCount()) lines_.setCurrentRow(current);
 }
 
+namespace {
+
+// The header columns the editor writes, with their values: BillCode only for a new bill.
+Params headerParams(const SaleBillHeader& h, QStringList* columns) {
+    Params p{{QStringLiteral("SaleDate"), h.saleDate}, {QStringLiteral("OldBill"), h.oldBill},
+             {QStringLiteral("CustCode"), h.custCode}, {QStringLiteral("Custname"), h.custName},
+             {QStringLiteral("Note"), h.note},         {QStringLiteral("F_User"), h.user},
+             {QStringLiteral("people"), h.salesman}};
+    *columns = QStringList{"SaleDate", "OldBill", "CustCode", "Custname", "Note", "F_User", "people"};
+    for (int i = 1; i <= 20; ++i) {
+        const QString f = QStringLiteral("Bill%1").arg(i);
+        *columns << f;
+        p.insert(f, h.freeFields.value(i - 1));
+    }
+    return p;
+}
+
+const QString kGone = QStringLiteral("要修改的记录已不存在，可能已被其他操作员删除。");
+
+}  // namespace
+
 SaleBillSave::Result SaleBillSave::saveNew(const SaleBillHeader& h, QString* error) {
     const QString code = h.billCode.trimmed();
     if (numberTaken(code)) return Result::NumberTaken;
     try {
         Transaction tx(db_);
-        QString cols =
-            QStringLiteral("BillCode, SaleDate, OldBill, CustCode, Custname, Note, F_User, people");
-        QString vals =
-            QStringLiteral(":BillCode, :SaleDate, :OldBill, :CustCode, :Custname, :Note, :F_User, :people");
-        Params p{{QStringLiteral("BillCode"), code},       {QStringLiteral("SaleDate"), h.saleDate},
-                 {QStringLiteral("OldBill"), h.oldBill},   {QStringLiteral("CustCode"), h.custCode},
-                 {QStringLiteral("Custname"), h.custName}, {QStringLiteral("Note"), h.note},
-                 {QStringLiteral("F_User"), h.user},       {QStringLiteral("people"), h.salesman}};
-        for (int i = 1; i <= 20; ++i) {
-            const QString f = QStringLiteral("Bill%1").arg(i);
-            cols += QStringLiteral(", ") + f;
-            vals += QStringLiteral(", :") + f;
-            p.insert(f, h.freeFields.value(i - 1));
-        }
-        db_.execute(QStringLiteral("insert into T_sale (%1) values (%2)").arg(cols, vals), p);
+        QStringList cols;
+        Params p = headerParams(h, &cols);
+        cols.prepend(QStringLiteral("BillCode"));
+        p.insert(QStringLiteral("BillCode"), code);
+        QStringList marks;
+        for (const QString& c : cols) marks << QLatin1Char(':') + c;
+        db_.execute(QStringLiteral("insert into T_sale (%1) values (%2)")
+                        .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    p);
         computeLines(code, h.salesman);
         lines_.applyUpdates();
         tx.commit();
     } catch (const DbError& e) {
         // The transaction is rolled back; a number that exists now was taken by another workstation.
         if (numberTaken(code)) return Result::NumberTaken;
+        if (error) *error = e.text();
+        return Result::Failed;
+    }
+    lines_.commitUpdates();
+    return Result::Saved;
+}
+
+SaleBillSave::Result SaleBillSave::saveExisting(const QVariant& id, const SaleBillHeader& h, QString* error) {
+    const QString code = h.billCode.trimmed();
+    try {
+        Transaction tx(db_);
+        QStringList cols;
+        Params p = headerParams(h, &cols);
+        QStringList sets;
+        for (const QString& c : cols) sets << c + QStringLiteral("=:") + c;
+        p.insert(QStringLiteral("ID"), id);
+        // A bill another workstation deleted meanwhile is not written back as if it were there.
+        if (db_.execute(
+                QStringLiteral("update T_sale set %1 where ID=:ID").arg(sets.join(QStringLiteral(", "))),
+                p) != 1)
+            throw DbError(kGone);
+        computeLines(code, h.salesman);
+        lines_.applyUpdates();
+        tx.commit();
+    } catch (const DbError& e) {
         if (error) *error = e.text();
         return Result::Failed;
     }

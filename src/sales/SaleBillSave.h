@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace qv {
 
@@ -34,6 +35,12 @@ public:
     // NumberTaken and stores nothing; any other failure gives Failed with the server's text in
     // `error`. The lines keep their pending changes in both cases.
     Result saveNew(const SaleBillHeader& header, QString* error = nullptr);
+
+    // Stores the changes of a bill already stored (its row `id` of T_sale) in one transaction: the
+    // header (all but its number), every line's amount and commission computed again, and the line
+    // list's pending changes. A bill deleted meanwhile, or any other failure, gives Failed with the text
+    // in `error`; the lines keep their pending changes.
+    Result saveExisting(const QVariant& id, const SaleBillHeader& header, QString* error = nullptr);
 
     // The line pass alone: writes BillCode, SaleMoney and TCMoney into every line of the list.
     void computeLines(const QString& billCode, const QString& salesman);
