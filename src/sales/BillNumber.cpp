@@ -25,9 +25,31 @@ QString next(const QString& dayPrefix, const QStringList& codesOfDay) {
 
 QString nextFor(const Database& db, const QDate& day) {
     const QString head = prefix(day);
-    QSqlQuery q = db.exec(QStringLiteral("select BillCode from T_sale where BillCode like :p"),
-                          {{QStringLiteral("p"), head + QLatin1Char('%')}});
+    // The numbers of the day lie between the day's prefix and the next day's (both digits only, so
+    // that every collation orders them alike), which the unique index on BillCode reads as a range.
+    // A longer digit tail is a higher sequence: the longest numbers come first, then the highest, and
+    // the first that is a sequence at all is the day's highest. Hand-made numbers (letters, signs)
+    // that sort before it are skipped; only a day with many of them reads all of its numbers.
+    const QString range = QStringLiteral(
+        "select BillCode from T_sale where BillCode >= :lo and BillCode < :hi "
+        "order by %1 desc, BillCode desc");
+    const Params p{
+        {QStringLiteral("lo"), head},
+        {QStringLiteral("hi"),
+         QStringLiteral("FH") + QString::number(day.toString(QStringLiteral("yyyyMMdd")).toLongLong() + 1)}};
+    const QString sql = range.arg(db.dialect().len(QStringLiteral("trim(BillCode)")));
+    constexpr int kPage = 32;
+    QSqlQuery q = db.exec(db.dialect().top(kPage, sql), p);
     QStringList codes;
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        if (next(head, {code}) != next(head, {})) return next(head, {code});
+        codes << code;
+    }
+    if (codes.size() < kPage) return next(head, {});
+    // Not one sequence among the first numbers: read them all.
+    q = db.exec(sql, p);
+    codes.clear();
     while (q.next()) codes << q.value(0).toString();
     return next(head, codes);
 }
