@@ -840,7 +840,7 @@ private:
     }
 
     Database& db_;
-    const DemoOptions& o_;
+    const DemoOptions o_;
     Rng rng_;
     QDateTime now_;
     DemoCounts counts_;
@@ -862,7 +862,13 @@ private:
 
 DemoCounts generateDemo(Database& db, const DemoOptions& options) {
     if (options.customers < 0) throw DbError(QStringLiteral("the number of customers must not be negative"));
-    Generator g(db, options);
+    // Without customers only the sales counts asked for are added: no products or rates by default.
+    DemoOptions o = options;
+    if (o.customers == 0) {
+        if (o.products < 0) o.products = 0;
+        if (o.rates < 0) o.rates = 0;
+    }
+    Generator g(db, o);
     return g.run();
 }
 
