@@ -228,6 +228,20 @@ void measureBillNumber(const Database& db) {
                   {{QStringLiteral("lo"), billnumber::prefix(kFullDay)},
                    {QStringLiteral("hi"), billnumber::prefix(kFullDay.addDays(1))}})
             .toInt();
+    // For comparison: reading every number of the day, as the number was found before.
+    std::vector<double> before;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q = db.exec(QStringLiteral("select BillCode from T_sale where BillCode like :p"),
+                              {{QStringLiteral("p"), billnumber::prefix(kFullDay) + QLatin1Char('%')}});
+        QStringList codes;
+        while (q.next()) codes << q.value(0).toString();
+        billnumber::next(billnumber::prefix(kFullDay), codes);
+        before.push_back(t.nsecsElapsed() / 1e9);
+    }
+    out() << QStringLiteral("  (reading every number of that day instead: median of 5 %1 ms)\n")
+                 .arg(median(before) * 1000, 0, 'f', 1);
     line(QStringLiteral("next bill number, day of 9 999 bills"), median(times), 0.05,
          QStringLiteral("median of 21, worst %1 ms; %2 bills that day; gives %3")
              .arg(*std::max_element(times.begin(), times.end()) * 1000, 0, 'f', 1)
