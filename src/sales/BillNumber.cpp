@@ -26,32 +26,37 @@ QString next(const QString& dayPrefix, const QStringList& codesOfDay) {
 QString nextFor(const Database& db, const QDate& day) {
     const QString head = prefix(day);
     // The numbers of the day lie between the day's prefix and the next day's (both digits only, so
-    // that every collation orders them alike), which the unique index on BillCode reads as a range.
-    // A longer digit tail is a higher sequence: the longest numbers come first, then the highest, and
-    // the first that is a sequence at all is the day's highest. Hand-made numbers (letters, signs)
-    // that sort before it are skipped; only a day with many of them reads all of its numbers.
-    const QString range = QStringLiteral(
-        "select BillCode from T_sale where BillCode >= :lo and BillCode < :hi "
-        "order by %1 desc, BillCode desc");
-    const Params p{
+    // that every collation orders them alike): a range of the unique index on BillCode. A longer digit
+    // tail is a higher sequence, so the numbers are read by length, longest first, and within a length
+    // backwards along the index: the first sequence met is the day's highest. Hand-made numbers
+    // (letters, signs) met before it are skipped; only a length with many of them reads the whole day.
+    const Params range{
         {QStringLiteral("lo"), head},
         {QStringLiteral("hi"),
          QStringLiteral("FH") + QString::number(day.toString(QStringLiteral("yyyyMMdd")).toLongLong() + 1)}};
-    const QString sql = range.arg(db.dialect().len(QStringLiteral("trim(BillCode)")));
+    const QString inRange = QStringLiteral(" from T_sale where BillCode >= :lo and BillCode < :hi");
+    const QString length = db.dialect().len(QStringLiteral("trim(BillCode)"));
+    const int longest = db.scalar(QStringLiteral("select max(%1)").arg(length) + inRange, range).toInt();
+    const QString ofLength = QStringLiteral("select BillCode") + inRange +
+                             QStringLiteral(" and %1 = :n order by BillCode desc").arg(length);
     constexpr int kPage = 32;
-    QSqlQuery q = db.exec(db.dialect().top(kPage, sql), p);
-    QStringList codes;
-    while (q.next()) {
-        const QString code = q.value(0).toString();
-        if (next(head, {code}) != next(head, {})) return next(head, {code});
-        codes << code;
+    for (int n = longest; n > head.size(); --n) {
+        Params p = range;
+        p.insert(QStringLiteral("n"), n);
+        QSqlQuery q = db.exec(db.dialect().top(kPage, ofLength), p);
+        int read = 0;
+        for (; q.next(); ++read) {
+            const QString found = next(head, {q.value(0).toString()});
+            if (found != next(head, {})) return found;
+        }
+        if (read < kPage) continue;
+        // A page of hand-made numbers: the day's numbers are read all.
+        q = db.exec(QStringLiteral("select BillCode") + inRange, range);
+        QStringList codes;
+        while (q.next()) codes << q.value(0).toString();
+        return next(head, codes);
     }
-    if (codes.size() < kPage) return next(head, {});
-    // Not one sequence among the first numbers: read them all.
-    q = db.exec(sql, p);
-    codes.clear();
-    while (q.next()) codes << q.value(0).toString();
-    return next(head, codes);
+    return next(head, {});
 }
 
 }  // namespace qv::billnumber

@@ -230,7 +230,7 @@ void measureBillNumber(const Database& db) {
             .toInt();
     // For comparison: reading every number of the day, as the number was found before.
     std::vector<double> before;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 21; ++i) {
         QElapsedTimer t;
         t.start();
         QSqlQuery q = db.exec(QStringLiteral("select BillCode from T_sale where BillCode like :p"),
@@ -240,7 +240,7 @@ void measureBillNumber(const Database& db) {
         billnumber::next(billnumber::prefix(kFullDay), codes);
         before.push_back(t.nsecsElapsed() / 1e9);
     }
-    out() << QStringLiteral("  (reading every number of that day instead: median of 5 %1 ms)\n")
+    out() << QStringLiteral("  (reading every number of that day instead: median of 21 %1 ms)\n")
                  .arg(median(before) * 1000, 0, 'f', 1);
     line(QStringLiteral("next bill number, day of 9 999 bills"), median(times), 0.05,
          QStringLiteral("median of 21, worst %1 ms; %2 bills that day; gives %3")
