@@ -287,12 +287,11 @@ private:
             const int series = plain ? 0 : variant / int(makers.size());
             Product p;
             p.code = numbered(QStringLiteral("SP"), number, 5);
-            p.name = plain ? t.name : makers.at(variant % int(makers.size())) + t.name;
-            if (series > 0) p.name += QStringLiteral("%1型").arg(series + 1);
-            // Two articles of one name (different models) are told apart by a further series number.
-            for (int n = series + 1; names.contains(p.name);)
-                p.name = (plain ? t.name : makers.at(variant % int(makers.size())) + t.name) +
-                         QStringLiteral("%1型").arg(++n + 1000);
+            const QString base = plain ? t.name : makers.at(variant % int(makers.size())) + t.name;
+            p.name = series > 0 ? base + QStringLiteral("%1型").arg(series + 1) : base;
+            // Two articles of one name (different models) are told apart by the next free series number.
+            for (int n = std::max(series + 1, 1); names.contains(p.name);)
+                p.name = base + QStringLiteral("%1型").arg(++n);
             names.insert(p.name);
             p.spec = plain ? t.spec
                            : QStringLiteral("%1 %2-%3").arg(t.spec).arg(QChar(u'A' + i % 26)).arg(100 + i);
