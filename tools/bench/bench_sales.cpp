@@ -117,7 +117,8 @@ bool build(const ConnectionSettings& s, const Scale& scale) {
                 {{QStringLiteral("b"), code}, {QStringLiteral("d"), QDateTime(kFullDay, QTime(12, 0))}});
         }
         tx.commit();
-        db.exec(QStringLiteral("analyze"));
+        // A server's freshly loaded tables are vacuumed, as they would be long since on a database in use.
+        db.exec(db.isSqlite() ? QStringLiteral("analyze") : QStringLiteral("vacuum analyze"));
         out() << QStringLiteral("  built in %1 s:").arg(t.elapsed() / 1000.0, 0, 'f', 1);
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             if (it.key().startsWith(QLatin1String("T_"))) out() << " " << it.key() << " " << it.value();
