@@ -158,7 +158,8 @@ void measureSave(Frm_Data& data) {
     std::vector<double> times;
     QStringList saved;
     int commissions = 0;
-    for (int run = 0; run < 10; ++run) {
+    // The 200 lines of a new bill, as the editor holds them before the save.
+    auto fill = [&] {
         lines.close();
         lines.setSql(QStringLiteral("select * from T_SaleDetail where BillCode=:BillCode"));
         lines.setParam(QStringLiteral("BillCode"), QString());
@@ -176,6 +177,9 @@ void measureSave(Frm_Data& data) {
             lines.setValue(QStringLiteral("Custcode"), QStringLiteral("KH000001"));
             lines.post();
         }
+    };
+    for (int run = 0; run < 10; ++run) {
+        fill();
         SaleBillHeader h;
         h.billCode = billnumber::nextFor(db, kSaveDay);
         h.saleDate = QDateTime(kSaveDay, QTime(10, 0));
@@ -204,6 +208,18 @@ void measureSave(Frm_Data& data) {
              .arg(*std::max_element(times.begin(), times.end()) * 1000, 0, 'f', 1)
              .arg(commissions)
              .arg(salesman));
+    // The share of the line pass (amounts, and commission rates read line by line) in the save.
+    std::vector<double> pass;
+    for (int run = 0; run < 5; ++run) {
+        fill();
+        QElapsedTimer t;
+        t.start();
+        SaleBillSave(db, lines).computeLines(QStringLiteral("FH-bench"), salesman);
+        pass.push_back(t.nsecsElapsed() / 1e9);
+        lines.cancelUpdates();
+    }
+    out() << QStringLiteral("  (of which the line pass, amounts and commissions: median of 5 %1 ms)\n")
+                 .arg(median(pass) * 1000, 0, 'f', 1);
     lines.close();
     lines.setCachedUpdates(false);
     Transaction tx(db);
