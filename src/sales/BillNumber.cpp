@@ -25,11 +25,46 @@ QString next(const QString& dayPrefix, const QStringList& codesOfDay) {
 
 QString nextFor(const Database& db, const QDate& day) {
     const QString head = prefix(day);
-    QSqlQuery q = db.exec(QStringLiteral("select BillCode from T_sale where BillCode like :p"),
-                          {{QStringLiteral("p"), head + QLatin1Char('%')}});
-    QStringList codes;
-    while (q.next()) codes << q.value(0).toString();
-    return next(head, codes);
+    // The numbers of the day lie between the day's prefix and the next day's (both digits only, so
+    // that every collation orders them alike). A longer digit tail is a higher sequence, so the numbers
+    // are read by length, longest first, and within a length backwards: the first sequence met is the
+    // day's highest. The index on (length(trim(BillCode)), BillCode) serves each read without going
+    // through the day's other numbers. Hand-made numbers (letters, signs) met before the first
+    // sequence are skipped; only a length with many of them reads the whole day.
+    const Params range{
+        {QStringLiteral("lo"), head},
+        {QStringLiteral("hi"),
+         QStringLiteral("FH") + QString::number(day.toString(QStringLiteral("yyyyMMdd")).toLongLong() + 1)}};
+    const QString inRange = QStringLiteral(" from T_sale where BillCode >= :lo and BillCode < :hi");
+    const QString length = db.dialect().len(QStringLiteral("trim(BillCode)"));
+    const int usual = int(head.size()) + 4;
+    // Numbers longer than the usual four-digit sequence are few: only they are read to find the longest.
+    Params longer = range;
+    longer.insert(QStringLiteral("n"), usual);
+    const QVariant found = db.scalar(
+        QStringLiteral("select max(%1)").arg(length) + inRange + QStringLiteral(" and %1 > :n").arg(length),
+        longer);
+    const int longest = found.isNull() ? usual : found.toInt();
+    const QString ofLength = QStringLiteral("select BillCode") + inRange +
+                             QStringLiteral(" and %1 = :n order by BillCode desc").arg(length);
+    constexpr int kPage = 32;
+    for (int n = longest; n > head.size(); --n) {
+        Params p = range;
+        p.insert(QStringLiteral("n"), n);
+        QSqlQuery q = db.exec(db.dialect().top(kPage, ofLength), p);
+        int read = 0;
+        for (; q.next(); ++read) {
+            const QString number = next(head, {q.value(0).toString()});
+            if (number != next(head, {})) return number;
+        }
+        if (read < kPage) continue;
+        // A page of hand-made numbers: the day's numbers are read all.
+        q = db.exec(QStringLiteral("select BillCode") + inRange, range);
+        QStringList codes;
+        while (q.next()) codes << q.value(0).toString();
+        return next(head, codes);
+    }
+    return next(head, {});
 }
 
 }  // namespace qv::billnumber

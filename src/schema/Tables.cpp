@@ -233,6 +233,8 @@ QList<Index> buildIndexes() {
         // Codes that must be unique, so that two workstations cannot both win a race.
         ix("custom", {"CustCode"}, true),
         ix("T_sale", {"BillCode"}, true),
+        // The day's highest bill number: its numbers by length, then backwards by number.
+        ix("T_sale", {"length(trim(BillCode))", "BillCode"}),
         ix("T_Products", {"Product_Code"}, true),
         ix("admin", {"UserName"}, true),
         ix("Dict_Cust_Category", {"Code"}, true),

@@ -89,12 +89,14 @@ private slots:
     void initPostgresCreatesRefusesAndRecreates();
 
     void demoDataIsConsistent();
+    void demoSalesScale();
 
     void passwd_data();
     void passwd();
 
 private:
-    void checkDemoData(const Database& db, qint64 customers, const QDate& today);
+    // salesScale: the bills were asked for by number, not one customer in three.
+    void checkDemoData(const Database& db, qint64 customers, const QDate& today, bool salesScale = false);
     QTemporaryDir home_;
 };
 
@@ -181,6 +183,14 @@ void TestAdmin::commandLineErrors_data() {
     QTest::newRow("passwd with two names") << QStringList{"passwd", "a", "b"} << sqlite << 2 << "unexpected";
     QTest::newRow("empty with demo") << QStringList{"demo", "--customers", "5", "--empty"} << sqlite << 2
                                      << "--empty";
+    QTest::newRow("bills not a number") << QStringList{"demo", "--bills", "lots"} << sqlite << 2 << "lots";
+    QTest::newRow("products negative")
+        << QStringList{"demo", "--products", "-3"} << sqlite << 2 << "--products";
+    QTest::newRow("lines without bills")
+        << QStringList{"demo", "--lines", "30"} << sqlite << 2 << "--lines needs --bills";
+    QTest::newRow("fewer lines than bills")
+        << QStringList{"demo", "--bills", "10", "--lines", "9"} << sqlite << 2 << "every bill has a line";
+    QTest::newRow("rates with init") << QStringList{"init", "--rates", "5"} << sqlite << 2 << "demo command";
     QTest::newRow("passwd on a missing file")
         << QStringList{"passwd", "Admin", "--empty"} << sqlite << 1 << "missing.db";
     QTest::newRow("no Config.ini") << QStringList{"init"} << QString() << 1 << "Config.ini";
@@ -342,7 +352,56 @@ void TestAdmin::demoDataIsConsistent() {
              true);
 }
 
-void TestAdmin::checkDemoData(const Database& db, qint64 customers, const QDate& today) {
+// The sales side at a chosen scale: exactly the products, bills, lines and rates asked for (more salesmen
+// than the six when the products alone cannot carry the rates), consistent as the customers' own bills
+// are; a later run with only sales options adds bills to the stored customers under numbers still free.
+void TestAdmin::demoSalesScale() {
+    const ConnectionSettings s = test::TestDb::fresh();
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("Config.ini")), iniFor(s));
+    const QStringList home = {QStringLiteral("--home"), dir.path(), QStringLiteral("demo")};
+    const QStringList when = {QStringLiteral("--now"), QStringLiteral("2024-02-29 10:30:00")};
+    const QDate today(2024, 2, 29);
+    Result r = runAdmin(home + when +
+                        QStringList{"--customers", "20", "--products", "40", "--bills", "300", "--lines",
+                                    "1000", "--rates", "400", "--seed", "3"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    Database db(QStringLiteral("check"));
+    QVERIFY(db.open(s));
+    checkDemoData(db, 20, today, true);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(count(db, QStringLiteral("select count(*) from T_Products")), 40);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from T_sale")), 300);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from T_SaleDetail")), 1000);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from T_PeopleTC")), 400);
+    // 400 rates over 40 products take ten salesmen, each in T_People once; no pair twice.
+    QCOMPARE(count(db, QStringLiteral("select count(distinct people) from T_PeopleTC")), 10);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from T_People")), 10);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from T_PeopleTC r where not exists "
+                                      "(select 1 from T_People p where p.people = r.people)")),
+             0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from (select people, GoodsCode from T_PeopleTC "
+                                      "group by people, GoodsCode having count(*) > 1) x")),
+             0);
+    QCOMPARE(count(db, QStringLiteral("select count(distinct Product) from T_Products")), 40);
+    // Rates are texts such as "3%" or "2.5%"; every bill has three or four lines (1000 over 300).
+    static const QRegularExpression rate(QStringLiteral("^\\d+(\\.5)?%$"));
+    QSqlQuery q = db.exec(QStringLiteral("select GoodsTC from T_PeopleTC"));
+    while (q.next())
+        QVERIFY2(rate.match(q.value(0).toString()).hasMatch(), qPrintable(q.value(0).toString()));
+    QCOMPARE(
+        count(db, QStringLiteral("select count(*) from (select BillCode from T_SaleDetail group by BillCode "
+                                 "having count(*) < 3 or count(*) > 4) x")),
+        0);
+
+    r = runAdmin(home + when + QStringList{"--bills", "50", "--seed", "4"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    checkDemoData(db, 20, today, true);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from T_sale")), 350);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from T_Products")), 40);
+}
+
+void TestAdmin::checkDemoData(const Database& db, qint64 customers, const QDate& today, bool salesScale) {
     QCOMPARE(count(db, QStringLiteral("select count(*) from custom")), customers);
 
     // Codes are unique.
@@ -463,7 +522,10 @@ void TestAdmin::checkDemoData(const Database& db, qint64 customers, const QDate&
     qint64 related = 0;
     for (const char* t : {"contact", "T_Schedule", "T_price", "T_visit", "T_feedback", "T_trackcust",
                           "T_bargain", "T_sale", "T_SaleDetail"})
-        related += count(db, QStringLiteral("select count(*) from %1").arg(QLatin1String(t)));
+        if (!salesScale || !QLatin1String(t).startsWith(QLatin1String("T_Sale"), Qt::CaseInsensitive))
+            related += count(db, QStringLiteral("select count(*) from %1").arg(QLatin1String(t)));
+    // Bills asked for by number are not the customers' own share of about two rows.
+    if (salesScale) related += 2 * customers;
     QVERIFY2(related >= 3 * customers && related <= 8 * customers, qPrintable(QString::number(related)));
     int todays = 0, reminders = 0;
     q = db.exec(QStringLiteral("select StartDate, Awoke, AwokeDate from T_Schedule"));

@@ -27,6 +27,12 @@ QString usageText() {
         "                              add N demo customers with contacts, schedule entries, follow-up\n"
         "                              records and sales bills (about five related rows per customer),\n"
         "                              dated around --now (default: the clock's date and time)\n"
+        "       [--products N] [--bills N [--lines N]] [--rates N]\n"
+        "                              the sales side at a chosen scale: N new products; N sales bills of\n"
+        "                              the customers added (of the stored ones without --customers) with\n"
+        "                              --lines lines among them (default one to three each); N commission\n"
+        "                              rates of salesmen for products. Without --customers only these\n"
+        "                              are added\n"
         "  import customers|products FILE [--map HEADER=COLUMN]...\n"
         "                              import the rows of a workbook (.xls, .xlsx, .csv) as the mapping\n"
         "                              window does, with its proposed mapping changed by each --map\n"
@@ -45,6 +51,8 @@ struct Args {
     bool force = false;
     bool help = false;
     qint64 customers = -1;
+    // demo: the sales side at a chosen scale; -1 when not given.
+    qint64 products = -1, bills = -1, lines = -1, rates = -1;
     quint64 seed = 1;
     QDateTime now;         // demo: "now" of the generated data; invalid: the clock
     QString operatorName;  // passwd
@@ -86,6 +94,16 @@ QString parse(const QStringList& args, Args& a) {
             a.now = QDateTime::fromString(v, kNowFormat);
             if (!a.now.isValid())
                 return QStringLiteral("--now needs a date and time \"%1\", not \"%2\"").arg(kNowFormat, v);
+        } else if (arg == QLatin1String("--products") || arg == QLatin1String("--bills") ||
+                   arg == QLatin1String("--lines") || arg == QLatin1String("--rates")) {
+            bool ok = false;
+            const qint64 n = value(&v) ? v.toLongLong(&ok) : -1;
+            if (!ok || n < 0 || n > 100000000)
+                return QStringLiteral("%1 needs a whole number from 0 to 100000000, not \"%2\"").arg(arg, v);
+            (arg == QLatin1String("--products") ? a.products
+             : arg == QLatin1String("--bills")  ? a.bills
+             : arg == QLatin1String("--lines")  ? a.lines
+                                                : a.rates) = n;
         } else if (arg == QLatin1String("--customers") || arg == QLatin1String("--seed")) {
             if (!value(&v)) return QStringLiteral("%1 needs a number").arg(arg);
             bool ok = false;
@@ -122,11 +140,18 @@ QString parse(const QStringList& args, Args& a) {
     const bool init = a.command == QLatin1String("init");
     const bool demo = a.command == QLatin1String("demo");
     const bool passwd = a.command == QLatin1String("passwd");
+    const bool sales = a.products >= 0 || a.bills >= 0 || a.lines >= 0 || a.rates >= 0;
     if (!demo && a.customers >= 0) return QStringLiteral("--customers belongs to the demo command");
+    if (!demo && sales)
+        return QStringLiteral("--products, --bills, --lines and --rates belong to the demo command");
     if (!demo && a.now.isValid()) return QStringLiteral("--now belongs to the demo command");
     if (!init && a.force) return QStringLiteral("--force belongs to the init command");
     if (!passwd && a.empty) return QStringLiteral("--empty belongs to the passwd command");
-    if (demo && a.customers < 0) return QStringLiteral("demo needs --customers N");
+    if (demo && a.customers < 0 && !sales)
+        return QStringLiteral("demo needs --customers N (or --products, --bills, --rates)");
+    if (a.lines >= 0 && a.bills < 0) return QStringLiteral("--lines needs --bills");
+    if (a.lines >= 0 && a.lines < a.bills)
+        return QStringLiteral("--lines must be at least --bills: every bill has a line");
     if (a.command != QLatin1String("import") && !a.maps.isEmpty())
         return QStringLiteral("--map belongs to the import command");
     if (a.command == QLatin1String("import") && a.importFile.isEmpty())
@@ -155,11 +180,20 @@ int runDemo(const ConnectionSettings& settings, const Args& a, QTextStream& out,
         return ExitFailed;
     }
     DemoOptions o;
-    o.customers = int(a.customers);
+    o.customers = int(std::max<qint64>(0, a.customers));
+    o.products = int(a.products);
+    o.bills = int(a.bills);
+    o.lines = a.lines;
+    o.rates = int(a.rates);
     o.seed = a.seed;
     if (a.now.isValid()) o.now = a.now;
     o.progress = [&out](const QString& text) { out << "  " << text << Qt::endl; };
-    out << "adding " << o.customers << " demo customers to the " << describe(settings) << Qt::endl;
+    out << "adding " << o.customers << " demo customers";
+    if (o.products >= 0) out << ", " << o.products << " products";
+    if (o.bills >= 0) out << ", " << o.bills << " bills";
+    if (o.lines >= 0) out << " with " << o.lines << " lines";
+    if (o.rates >= 0) out << ", " << o.rates << " commission rates";
+    out << " to the " << describe(settings) << Qt::endl;
     const DemoCounts counts = generateDemo(db, o);
     qint64 total = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {

@@ -12,7 +12,8 @@
 namespace qv {
 
 bool showReport(const Report& report, Prompter& prompter, QWidget* parent,
-                const std::function<int(QDialog&)>& runModal, QDate today) {
+                const std::function<int(QDialog&)>& runModal, QDate today,
+                const QHash<QString, QString>& texts) {
     PreparedReport prepared;
     try {
         QProgressDialog progress(QStringLiteral(u"正在准备报表……"), QStringLiteral(u"取消"), 0, 0, parent);
@@ -20,6 +21,7 @@ bool showReport(const Report& report, Prompter& prompter, QWidget* parent,
         progress.setMinimumDuration(500);
         PrepareOptions options;
         options.today = today;
+        options.texts = texts;
         options.progress = [&progress](int done, int total) {
             progress.setMaximum(total);
             progress.setValue(std::min(done, total));

@@ -1,6 +1,7 @@
 #include "ReportEngine.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "Dataset.h"
 #include "DbError.h"
@@ -197,6 +198,16 @@ CompiledBand Engine::compile(const ReportBand& band) {
     static const QRegularExpression exprRe(QStringLiteral("\\[([^\\[\\]]+)\\]"));
     for (const ReportObject& o : band.objects) {
         CompiledObject co{&o, {}, o.format};
+        if (o.kind == ReportObject::Kind::Text && !o.name.isEmpty() && !options_.texts.isEmpty()) {
+            const auto given = std::find_if(
+                options_.texts.keyValueBegin(), options_.texts.keyValueEnd(),
+                [&o](const auto& kv) { return kv.first.compare(o.name, Qt::CaseInsensitive) == 0; });
+            if (given != options_.texts.keyValueEnd()) {
+                co.tokens.push_back({.literal = (*given).second});
+                cb.objects.push_back(std::move(co));
+                continue;
+            }
+        }
         if (o.kind == ReportObject::Kind::Text) {
             int at = 0;
             for (auto it = exprRe.globalMatch(o.text); it.hasNext();) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDate>
+#include <QHash>
+#include <QString>
 #include <functional>
 
 #include "PreparedReport.h"
@@ -12,6 +14,10 @@ struct PrepareOptions {
     QDate today;  // what [DATE] prints
     // Called now and then with the rows printed so far and the rows in all; false cancels.
     std::function<bool(int done, int total)> progress;
+    // Texts that replace, for this preparation only, the text of the objects of that name (compared
+    // without case), printed as they are: a computed text such as a bill's amount in words. The
+    // template itself keeps its own text, so a later designer save never stores them.
+    QHash<QString, QString> texts;
 };
 
 // Prepares the pages of a report from its template and data sources. The master band's rows are read by
