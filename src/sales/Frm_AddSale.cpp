@@ -157,7 +157,7 @@ void Frm_AddSale::buildToolBar(QWidget* host) {
     Btn_Setup->setPopupMode(QToolButton::MenuButtonPopup);
 
     auto print = [this](SaleBillLayout layout) {
-        guarded([this, layout] { printSaleBill(ctx_, this, layout); });
+        guarded([this, layout] { printSaleBill(ctx_, this, layout, header()); });
     };
     auto design = [this](SaleBillLayout layout) {
         guarded([this, layout] { designSaleBill(ctx_, this, layout); });

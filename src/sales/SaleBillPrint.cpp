@@ -10,6 +10,8 @@
 #include "Money.h"
 #include "Prompter.h"
 #include "ReportCommands.h"
+#include "SaleBillSave.h"
+#include "SaleBillSave.h"
 
 namespace qv {
 
@@ -71,22 +73,30 @@ QString bigMoney(Money total) {
 
 // Positions the customer dataset the templates read on the bill's customer: by the bill's customer
 // code, since company names can repeat; a bill stored without a code is matched by its company name.
-void positionCustomer(Frm_Data& data) {
-    Dataset& bill = *data.Qry_Sale;
-    const QString code = bill.isOpen() ? bill.text(QStringLiteral("CustCode")).trimmed() : QString();
+void positionCustomer(Frm_Data& data, const QString& custCode, const QString& company) {
+    const QString code = custCode.trimmed();
     if (!code.isEmpty()) {
         data.OpenQuery(*data.Custom, QStringLiteral("select * from Custom where CustCode=:CustCode"),
                        {{QStringLiteral("CustCode"), code}});
         return;
     }
-    const QString company = bill.isOpen() ? bill.text(QStringLiteral("Custname")) : QString();
     data.OpenQuery(*data.Custom, QStringLiteral("select * from Custom where Company=:Company"),
                    {{QStringLiteral("Company"), company}});
 }
 
-}  // namespace
+// The Qry_Sale fields of the templates, as the editor shows them.
+QHash<QString, QVariant> headerFields(const SaleBillHeader& h) {
+    QHash<QString, QVariant> f{
+        {QStringLiteral("Qry_Sale.BillCode"), h.billCode}, {QStringLiteral("Qry_Sale.SaleDate"), h.saleDate},
+        {QStringLiteral("Qry_Sale.OldBill"), h.oldBill},   {QStringLiteral("Qry_Sale.CustCode"), h.custCode},
+        {QStringLiteral("Qry_Sale.Custname"), h.custName}, {QStringLiteral("Qry_Sale.Note"), h.note},
+        {QStringLiteral("Qry_Sale.F_User"), h.user},       {QStringLiteral("Qry_Sale.people"), h.salesman}};
+    for (int i = 0; i < 20; ++i)
+        f.insert(QStringLiteral("Qry_Sale.Bill%1").arg(i + 1), h.freeFields.value(i));
+    return f;
+}
 
-void printSaleBill(Context& ctx, QWidget* parent, SaleBillLayout layout) {
+void print(Context& ctx, QWidget* parent, SaleBillLayout layout, const SaleBillHeader* header) {
     Report* report = layoutReport(ctx, layout);
     if (!report) return;
     Frm_Data& data = ctx.data;
@@ -97,7 +107,13 @@ void printSaleBill(Context& ctx, QWidget* parent, SaleBillLayout layout) {
         // save later on never stores one bill's amount in the file.
         if (report->findObject(kBigMoney))
             texts.insert(kBigMoney, bigMoney(printedTotal(*data.Qry_SaleDetail)));
-        positionCustomer(data);
+        if (header) {
+            positionCustomer(data, header->custCode, header->custName);
+        } else {
+            Dataset& bill = *data.Qry_Sale;
+            positionCustomer(data, bill.isOpen() ? bill.text(QStringLiteral("CustCode")) : QString(),
+                             bill.isOpen() ? bill.text(QStringLiteral("Custname")) : QString());
+        }
         readCompanyInfo(data);
     } catch (const DbError& e) {
         ctx.prompter.error(e.text(), parent);
@@ -105,7 +121,17 @@ void printSaleBill(Context& ctx, QWidget* parent, SaleBillLayout layout) {
     }
     showReport(
         *report, ctx.prompter, parent, [&ctx](QDialog& d) { return ctx.runModal(d); }, ctx.clock.today(),
-        texts);
+        texts, header ? headerFields(*header) : QHash<QString, QVariant>());
+}
+
+}  // namespace
+
+void printSaleBill(Context& ctx, QWidget* parent, SaleBillLayout layout) {
+    print(ctx, parent, layout, nullptr);
+}
+
+void printSaleBill(Context& ctx, QWidget* parent, SaleBillLayout layout, const SaleBillHeader& header) {
+    print(ctx, parent, layout, &header);
 }
 
 void designSaleBill(Context& ctx, QWidget* parent, SaleBillLayout layout) {

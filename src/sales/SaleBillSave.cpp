@@ -28,12 +28,17 @@ bool SaleBillSave::numberTaken(const QString& billCode) const {
 void SaleBillSave::computeLines(const QString& billCode, const QString& salesman) {
     lines_.fetchAll();
     const int current = lines_.currentRow();
+    QStringList codes;
+    for (int row = 0; row < lines_.rowCount(); ++row)
+        codes << lines_.value(row, QStringLiteral("Product_Code")).toString();
+    const QHash<QString, QString> rates = salecalc::ratesOf(db_, salesman, codes);
     for (int row = 0; row < lines_.rowCount(); ++row) {
         lines_.setCurrentRow(row);
         const Money price = Money::fromVariant(lines_.value(QStringLiteral("SalePrice")));
         const double quantity = numberOf(lines_.value(QStringLiteral("Number")));
         const double discount = numberOf(lines_.value(QStringLiteral("DisCount")));
-        const QString rate = salecalc::rateOf(db_, salesman, lines_.text(QStringLiteral("Product_Code")));
+        const QString rate =
+            rates.value(lines_.value(row, QStringLiteral("Product_Code")).toString().toLower());
         lines_.edit();
         // Lines follow the bill's number: a number replaced after a clash carries into every line.
         lines_.setValue(QStringLiteral("BillCode"), billCode);

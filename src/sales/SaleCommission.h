@@ -1,5 +1,7 @@
 #pragma once
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include "Money.h"
 
@@ -21,6 +23,9 @@ Money commission(const QString& rateText, Money price, double quantity);
 // The rate text of `salesman` for the product `goodsCode` (the first stored rate, by ID); empty when
 // he has none.
 QString rateOf(const Database& db, const QString& salesman, const QString& goodsCode);
+// The same for several products at once (one statement): product code folded to lower case -> rate
+// text; products without a rate are missing.
+QHash<QString, QString> ratesOf(const Database& db, const QString& salesman, const QStringList& goodsCodes);
 
 }  // namespace salecalc
 }  // namespace qv

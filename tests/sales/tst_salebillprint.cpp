@@ -14,6 +14,7 @@
 #include "Money.h"
 #include "ReportWiring.h"
 #include "SaleBillPrint.h"
+#include "SaleBillSave.h"
 #include "WidgetAccess.h"
 #include "WindowTest.h"
 
@@ -105,8 +106,8 @@ class TestSaleBillPrint : public test::WindowTest {
         lines().setValue(QStringLiteral("DisCount"), discount);
         lines().post();
     }
-    // Prints the bill and returns the texts of the preview.
-    QStringList print(SaleBillLayout layout) {
+    // Prints the bill (with the editor's header when given) and returns the texts of the preview.
+    QStringList print(SaleBillLayout layout, const SaleBillHeader* header = nullptr) {
         QStringList shown;
         bool seen = false;
         ws->onModal([&](QDialog& d) {
@@ -116,7 +117,8 @@ class TestSaleBillPrint : public test::WindowTest {
             shown = texts(p->state().report());
             d.reject();
         });
-        printSaleBill(*ws->ctx, nullptr, layout);
+        if (header) printSaleBill(*ws->ctx, nullptr, layout, *header);
+        else printSaleBill(*ws->ctx, nullptr, layout);
         [&] { QVERIFY(seen); }();
         return shown;
     }
@@ -200,6 +202,29 @@ private slots:
             QCOMPARE(shown.contains(QStringLiteral("20.00")), priced);
             QCOMPARE(shown.contains(amountInWords(money(QStringLiteral("20")))), priced);
         }
+    }
+
+    // A bill the editor shows but has not stored (a new one, while Qry_Sale's current row is another
+    // bill) prints its own header and customer, not those of the list's current bill.
+    void unsavedBillPrintsItsOwnHeader() {
+        showBill(QStringLiteral("KH0001"), QStringLiteral(u"星河贸易"));
+        SaleBillHeader h;
+        h.billCode = QStringLiteral("FH202403150002");
+        h.saleDate = QDateTime(QDate(2024, 3, 15), QTime(10, 0));
+        h.custCode = QStringLiteral("KH0003");
+        h.custName = QStringLiteral(u"远洋电子");
+        h.user = QStringLiteral("admin");
+        h.salesman = QStringLiteral(u"李四");
+        for (SaleBillLayout layout : {SaleBillLayout::WithPrices, SaleBillLayout::WithoutPrices}) {
+            const QStringList shown = print(layout, &h);
+            QVERIFY2(shown.contains(QStringLiteral(u"单号：FH202403150002")), qPrintable(shown.join(u'|')));
+            QVERIFY(!shown.contains(QStringLiteral(u"单号：") + kBill));
+            QVERIFY(shown.contains(QStringLiteral(u"日期：2024-03-15")));
+            QVERIFY(shown.contains(QStringLiteral(u"客户：远洋电子")));
+            QVERIFY(shown.contains(QStringLiteral(u"地址：广州市中山路3号")));
+            QVERIFY(shown.join(u'|').contains(QStringLiteral(u"经手人：李四")));
+        }
+        QCOMPARE(db().scalar(QStringLiteral("select count(*) from T_sale")).toInt(), 1);
     }
 
     // The words belong to one print: a designer save afterwards writes the template without them, the

@@ -13,7 +13,7 @@ namespace qv {
 
 bool showReport(const Report& report, Prompter& prompter, QWidget* parent,
                 const std::function<int(QDialog&)>& runModal, QDate today,
-                const QHash<QString, QString>& texts) {
+                const QHash<QString, QString>& texts, const QHash<QString, QVariant>& fields) {
     PreparedReport prepared;
     try {
         QProgressDialog progress(QStringLiteral(u"正在准备报表……"), QStringLiteral(u"取消"), 0, 0, parent);
@@ -22,6 +22,7 @@ bool showReport(const Report& report, Prompter& prompter, QWidget* parent,
         PrepareOptions options;
         options.today = today;
         options.texts = texts;
+        options.fields = fields;
         options.progress = [&progress](int done, int total) {
             progress.setMaximum(total);
             progress.setValue(std::min(done, total));

@@ -25,6 +25,7 @@ struct Token {
     bool bandRow = false;  // read from the row the master band is printing
     int sum = -1;
     int midStart = 0, midLength = -1;  // [MID(Field, start, length)]: characters from 1-based start
+    const QVariant* given = nullptr;   // PrepareOptions::fields' value for this field, if any
 };
 
 struct CompiledObject {
@@ -184,6 +185,11 @@ Token Engine::compileToken(const QString& expr, const ReportObject& obj) {
         unknown(obj, QStringLiteral(u"字段“%1.%2”").arg(source, field));
     }
     t.kind = Token::Kind::Field;
+    if (!t.bandRow && !options_.fields.isEmpty()) {
+        const QString key = (source + QLatin1Char('.') + field).toLower();
+        for (auto it = options_.fields.constBegin(); it != options_.fields.constEnd(); ++it)
+            if (it.key().toLower() == key) t.given = &it.value();
+    }
     if (sm.hasMatch()) {
         t.kind = Token::Kind::Sum;
         t.sum = int(sumFields_.size());
@@ -232,7 +238,10 @@ QString Engine::evaluate(const CompiledObject& o) const {
                 s += t.literal;
                 break;
             case Token::Kind::Field:
-                if (t.dataset && t.column >= 0) {
+                if (t.given) {
+                    const QString v = formatted(*t.given, o.format);
+                    s += t.midLength >= 0 ? v.mid(t.midStart, t.midLength) : v;
+                } else if (t.dataset && t.column >= 0) {
                     const int row = t.bandRow && bandRow_ >= 0 ? bandRow_ : t.dataset->currentRow();
                     const QString v = formatted(t.dataset->value(row, t.column), o.format);
                     s += t.midLength >= 0 ? v.mid(t.midStart, t.midLength) : v;

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 #include "PreparedReport.h"
@@ -18,6 +19,10 @@ struct PrepareOptions {
     // without case), printed as they are: a computed text such as a bill's amount in words. The
     // template itself keeps its own text, so a later designer save never stores them.
     QHash<QString, QString> texts;
+    // Values that replace, for this preparation only, the current row's value of a source's field,
+    // keyed "Source.Field" (compared without case): the header of a bill that is shown but not stored
+    // (the band's own rows are never replaced).
+    QHash<QString, QVariant> fields;
 };
 
 // Prepares the pages of a report from its template and data sources. The master band's rows are read by
