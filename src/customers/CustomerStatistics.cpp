@@ -28,7 +28,8 @@ QVector<StatisticSlice> countCustomers(const Database& db, const QString& column
 
     // Grouped by the column itself, so that values compare as the column does (without case);
     // the groups of '' and NULL are merged here rather than with coalesce(), which would lose that.
-    QSqlQuery q = db.exec(QStringLiteral("select %1, count(*) from custom group by %1 order by %1").arg(column));
+    QSqlQuery q =
+        db.exec(QStringLiteral("select %1, count(*) from custom group by %1 order by %1").arg(column));
     QVector<StatisticSlice> slices;
     int missing = -1;  // index of the slice of customers without a value
     while (q.next()) {

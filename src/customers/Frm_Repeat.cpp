@@ -37,8 +37,9 @@ const RepeatKind& RepeatKind::customers() {
         .of = Of::Customers,
         .objectName = "Frm_Repeat",
         .caption = "查找重复客户资料",
-        .hint = "提示:如客户名称为1被查找到有两条记录,您可以任意选择一条然后点删除这样客户名称为1的客户资料的数据"
-                "就正常了.其它的同此操作.",
+        .hint =
+            "提示:如客户名称为1被查找到有两条记录,您可以任意选择一条然后点删除这样客户名称为1的客户资料的数据"
+            "就正常了.其它的同此操作.",
         .layoutKey = "custRepeat",
         .keyField = "CustID",
         .table = "custom",
@@ -53,8 +54,10 @@ const RepeatKind& RepeatKind::contacts() {
         .of = Of::Contacts,
         .objectName = "Frm_Repeat1",
         .caption = "查找重复联系人资料",
-        .hint = "提示:如联系人名称为1被查找到有两条记录,您可以任意选择一条然后点删除这样联系人名称为1的联系人资料的"
-                "数据就正常了.其它的同此操作.",
+        .hint =
+            "提示:如联系人名称为1被查找到有两条记录,"
+            "您可以任意选择一条然后点删除这样联系人名称为1的联系人资料的"
+            "数据就正常了.其它的同此操作.",
         .layoutKey = "ContactRepeat",
         .keyField = "ContactId",
         .table = "contact",
@@ -163,8 +166,9 @@ void Frm_Repeat::deleteCustomer() {
 
 void Frm_Repeat::deleteContact() {
     Database& db = ctx_.data.db();
-    QSqlQuery q = db.exec(QStringLiteral("select CustCode, Name, F_User, Main from contact where ContactId=:id"),
-                          {{QStringLiteral("id"), ds_->value(QLatin1String(kind_.keyField))}});
+    QSqlQuery q =
+        db.exec(QStringLiteral("select CustCode, Name, F_User, Main from contact where ContactId=:id"),
+                {{QStringLiteral("id"), ds_->value(QLatin1String(kind_.keyField))}});
     if (!q.next()) {
         ds_->remove();
         return;

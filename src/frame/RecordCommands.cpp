@@ -96,8 +96,8 @@ bool deleteCurrentCustomer(Context& ctx, Frm_Main& main) {
     Frm_Data& data = ctx.data;
     Dataset& customers = *data.Qry_Cust;
     const QString code = customers.text(kCustCode);
-    const bool ok =
-        inTransaction(data.db(), [&] { deleteCustomerWithRows(data.db(), code, [&] { customers.remove(); }); });
+    const bool ok = inTransaction(
+        data.db(), [&] { deleteCustomerWithRows(data.db(), code, [&] { customers.remove(); }); });
     if (!ok) failed(ctx, main, kDeleteFailed, QMessageBox::Ok);
     return ok;
 }
@@ -220,16 +220,20 @@ public:
 
 }  // namespace
 
-void deleteCustomerWithRows(Database& db, const QString& custCode, const std::function<void()>& removeCustomer) {
+void deleteCustomerWithRows(Database& db, const QString& custCode,
+                            const std::function<void()>& removeCustomer) {
     Transaction tx(db);
     for (const auto& t : kCustomerTables)
-        db.execute(QStringLiteral("delete from %1 where %2=:code").arg(QLatin1String(t[0]), QLatin1String(t[1])),
-                   {{QStringLiteral("code"), custCode}});
+        db.execute(
+            QStringLiteral("delete from %1 where %2=:code").arg(QLatin1String(t[0]), QLatin1String(t[1])),
+            {{QStringLiteral("code"), custCode}});
     removeCustomer();
     tx.commit();
 }
 
-bool ownsCustomer(const Context& ctx, const QString& owner) { return !restricted(ctx) || owner == currentUser(ctx); }
+bool ownsCustomer(const Context& ctx, const QString& owner) {
+    return !restricted(ctx) || owner == currentUser(ctx);
+}
 
 void tellNotYourCustomer(Context& ctx, QWidget* parent) {
     ctx.prompter.message(kNotYourCustomer, kWarning, QMessageBox::Information, QMessageBox::Ok, parent);

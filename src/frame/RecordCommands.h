@@ -24,7 +24,8 @@ void installRecordCommands(Context& ctx, Frm_Main& main);
 // customer's own row through `removeCustomer` (a list's current row, or a statement by key). Throws
 // after rolling everything back when a step fails. Every window that deletes customers goes through
 // here, so that no customer leaves rows behind for the next customer given its code.
-void deleteCustomerWithRows(Database& db, const QString& custCode, const std::function<void()>& removeCustomer);
+void deleteCustomerWithRows(Database& db, const QString& custCode,
+                            const std::function<void()>& removeCustomer);
 
 // An ordinary operator ("普通用户") deletes only the customers he owns: false for another operator's
 // customer. tellNotYourCustomer() shows the customer delete's refusal.

@@ -41,7 +41,8 @@ class TestAddressExport : public test::WindowTest {
     void addCustomers(const QString& column, const QVariantList& values) {
         int i = 0;
         for (const QVariant& v : values)
-            db().execute(QStringLiteral("insert into custom (CustCode, %1, F_User) values (:c, :v, 'Admin')").arg(column),
+            db().execute(QStringLiteral("insert into custom (CustCode, %1, F_User) values (:c, :v, 'Admin')")
+                             .arg(column),
                          {{"c", QStringLiteral("K%1").arg(++i)},
                           {"v", v.isNull() ? QVariant(QMetaType(QMetaType::QString)) : v}});
     }
@@ -79,10 +80,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("range");
-        QTest::newRow("e-mail") << "ExportEmail" << "email" << "2024-03-15" << QStringLiteral("导出客户电子信箱( 7 )")
+        QTest::newRow("e-mail") << "ExportEmail"
+                                << "email"
+                                << "2024-03-15" << QStringLiteral("导出客户电子信箱( 7 )")
                                 << QStringLiteral("全部客户记录");
-        QTest::newRow("mobile") << "ExportMobile" << "mobile" << QStringLiteral("手机号码2024-03-15")
-                                << QStringLiteral("导出客户的手机号码( 7 )") << QStringLiteral(".全部客户记录");
+        QTest::newRow("mobile") << "ExportMobile"
+                                << "mobile" << QStringLiteral("手机号码2024-03-15")
+                                << QStringLiteral("导出客户的手机号码( 7 )")
+                                << QStringLiteral(".全部客户记录");
     }
     void exactBytes() {
         QFETCH(QString, command);
@@ -90,8 +95,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QString, range);
-        addCustomers(column, {QStringLiteral("  a@x.cn  "), QString(""), QStringLiteral("张三@例子.cn"), QVariant(),
-                              QStringLiteral("   "), QStringLiteral("a@x.cn"), QStringLiteral("\t13800000000 ")});
+        addCustomers(column,
+                     {QStringLiteral("  a@x.cn  "), QString(""), QStringLiteral("张三@例子.cn"), QVariant(),
+                      QStringLiteral("   "), QStringLiteral("a@x.cn"), QStringLiteral("\t13800000000 ")});
         openList();
         customers().setCurrentRow(2);
         run(command, [&](AddressExportDialog& w) {
@@ -128,10 +134,11 @@ private slots:
     // A list larger than the rows a list keeps in memory is read through to its end, in order.
     void largeList() {
         const int n = Dataset::kWindowThreshold + 2500;
-        db().execute(QStringLiteral("insert into custom (CustCode, email, F_User) "
-                                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                    "select 'K' || i, ' u' || i || '@x.cn ', 'Admin' from n")
-                         .arg(n));
+        db().execute(
+            QStringLiteral("insert into custom (CustCode, email, F_User) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                           "select 'K' || i, ' u' || i || '@x.cn ', 'Admin' from n")
+                .arg(n));
         openList();
         customers().setCurrentRow(5);
         run("ExportEmail", [&](AddressExportDialog& w) {
@@ -152,7 +159,8 @@ private slots:
         QTest::addColumn<bool>("folder");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("empty") << "   " << true << QStringLiteral("文件名不能为空!") << QStringLiteral("警告");
+        QTest::newRow("empty") << "   " << true << QStringLiteral("文件名不能为空!")
+                               << QStringLiteral("警告");
         QTest::newRow("outside the folder") << "../Config" << true << QString() << QStringLiteral("错误");
         QTest::newRow("no export folder") << "addr" << false << QString() << QStringLiteral("错误");
     }

@@ -45,11 +45,13 @@ class TestCustCharts : public test::WindowTest {
 
     Database& db() { return ws->db(); }
     int next_ = 0;
-    void addCustomer(const QString& column, const QVariant& value, const QString& owner = QStringLiteral("Admin")) {
-        db().execute(QStringLiteral("insert into custom (CustCode, %1, F_User) values (:c, :v, :u)").arg(column),
-                     {{"c", QStringLiteral("K%1").arg(++next_)},
-                      {"v", value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : value},
-                      {"u", owner}});
+    void addCustomer(const QString& column, const QVariant& value,
+                     const QString& owner = QStringLiteral("Admin")) {
+        db().execute(
+            QStringLiteral("insert into custom (CustCode, %1, F_User) values (:c, :v, :u)").arg(column),
+            {{"c", QStringLiteral("K%1").arg(++next_)},
+             {"v", value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : value},
+             {"u", owner}});
     }
     void addCustomers(const QString& column, const QVariant& value, int n) {
         for (int i = 0; i < n; ++i) addCustomer(column, value);
@@ -141,9 +143,9 @@ private slots:
             QCOMPARE(w.chart()->title(), title);
             const Slices slices = slicesOf(w.chart());
             QCOMPARE(slices.size(), 3);
-            QCOMPARE(slices.first().second, 1.0);  // X
+            QCOMPARE(slices.first().second, 1.0);              // X
             QCOMPARE(slices.at(1).second, owner ? 1.0 : 2.0);  // '' (and NULL)
-            QCOMPARE(slices.last().second, 5.0);  // Abc and ABC together
+            QCOMPARE(slices.last().second, 5.0);               // Abc and ABC together
             QVERIFY(slices.last().first.compare(QStringLiteral("abc 71.43%"), Qt::CaseInsensitive) == 0 ||
                     slices.last().first.compare(QStringLiteral("abc 62.5%"), Qt::CaseInsensitive) == 0);
         });
@@ -184,11 +186,21 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("bitmap added") << "chart" << "Bitmaps (*.bmp)" << "chart.bmp" << QByteArray("bmp");
-        QTest::newRow("bitmap named") << "chart.BMP" << "Bitmaps (*.bmp)" << "chart.BMP" << QByteArray("bmp");
-        QTest::newRow("png chosen") << "chart" << "PNG (*.png)" << "chart.png" << QByteArray("png");
-        QTest::newRow("png named") << "chart.png" << "Bitmaps (*.bmp)" << "chart.png" << QByteArray("png");
-        QTest::newRow("other dots") << "chart.2024" << "Bitmaps (*.bmp)" << "chart.2024.bmp" << QByteArray("bmp");
+        QTest::newRow("bitmap added") << "chart"
+                                      << "Bitmaps (*.bmp)"
+                                      << "chart.bmp" << QByteArray("bmp");
+        QTest::newRow("bitmap named") << "chart.BMP"
+                                      << "Bitmaps (*.bmp)"
+                                      << "chart.BMP" << QByteArray("bmp");
+        QTest::newRow("png chosen") << "chart"
+                                    << "PNG (*.png)"
+                                    << "chart.png" << QByteArray("png");
+        QTest::newRow("png named") << "chart.png"
+                                   << "Bitmaps (*.bmp)"
+                                   << "chart.png" << QByteArray("png");
+        QTest::newRow("other dots") << "chart.2024"
+                                    << "Bitmaps (*.bmp)"
+                                    << "chart.2024.bmp" << QByteArray("bmp");
     }
     void savePicture() {
         QFETCH(QString, name);

@@ -28,8 +28,8 @@ const QString kOther = QStringLiteral("李四");
 QString found(int n) { return QStringLiteral("一共找到 %1 条记录").arg(n); }
 
 // Tables that hold rows of a customer, by the column that carries its code.
-const char* const kRelated[] = {"Contact",  "T_Schedule", "T_sale",      "T_saleDetail", "T_price",
-                                "T_visit",  "T_feedback", "T_trackcust", "T_bargain"};
+const char* const kRelated[] = {"Contact", "T_Schedule", "T_sale",      "T_saleDetail", "T_price",
+                                "T_visit", "T_feedback", "T_trackcust", "T_bargain"};
 
 }  // namespace
 
@@ -43,12 +43,16 @@ class TestDuplicates : public test::WindowTest {
 
     int addCustomer(const QString& code, const QVariant& company, const QString& owner = kOwner) {
         exec("insert into custom (CustCode, Company, F_User) values (:c, :n, :u)",
-             {{"c", code}, {"n", company.isNull() ? QVariant(QMetaType(QMetaType::QString)) : company}, {"u", owner}});
+             {{"c", code},
+              {"n", company.isNull() ? QVariant(QMetaType(QMetaType::QString)) : company},
+              {"u", owner}});
         return count("select CustID from custom where CustCode=:c", {{"c", code}});
     }
-    int addContact(const QString& code, const QVariant& name, const QVariant& company, const QString& owner = kOwner,
-                   bool main = false) {
-        auto text = [](const QVariant& v) { return v.isNull() ? QVariant(QMetaType(QMetaType::QString)) : v; };
+    int addContact(const QString& code, const QVariant& name, const QVariant& company,
+                   const QString& owner = kOwner, bool main = false) {
+        auto text = [](const QVariant& v) {
+            return v.isNull() ? QVariant(QMetaType(QMetaType::QString)) : v;
+        };
         exec("insert into contact (CustCode, Name, Company, F_User, Main) values (:c, :n, :k, :u, :m)",
              {{"c", code}, {"n", text(name)}, {"k", text(company)}, {"u", owner}, {"m", main ? 1 : 0}});
         return count("select max(ContactId) from contact");
@@ -85,7 +89,8 @@ class TestDuplicates : public test::WindowTest {
     static QList<int> keys(Frm_Repeat& w) {
         Dataset& ds = list(w);
         QList<int> out;
-        for (int r = 0; r < ds.recordCount(); ++r) out << ds.value(r, QLatin1String(w.kind().keyField)).toInt();
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.value(r, QLatin1String(w.kind().keyField)).toInt();
         return out;
     }
     static QString status(Frm_Repeat& w) { return child<QLabel>(w, "StatusBar1")->text(); }
@@ -203,17 +208,23 @@ private slots:
         const int gone = addCustomer("K2", QStringLiteral("甲公司"));
         addRelated("K2");
         if (test::TestDb::usingPostgres()) {
-            exec("create function qv_refuse() returns trigger language plpgsql as "
-                 "$$ begin raise exception 'refused'; end $$");
-            exec("create trigger qv_refuse before delete on T_bargain for each row execute function qv_refuse()");
+            exec(
+                "create function qv_refuse() returns trigger language plpgsql as "
+                "$$ begin raise exception 'refused'; end $$");
+            exec(
+                "create trigger qv_refuse before delete on T_bargain for each row execute function "
+                "qv_refuse()");
         } else {
-            exec("create trigger qv_refuse before delete on T_bargain begin select raise(abort, 'refused'); end");
+            exec(
+                "create trigger qv_refuse before delete on T_bargain begin select raise(abort, 'refused'); "
+                "end");
         }
         openFinder("Menu_FindDupCust", [&](Frm_Repeat& w) {
             click(w, "Btn_Find");
             select(w, gone);
             ws->prompter.expect(kAskDelete, QMessageBox::Yes);
-            ws->prompter.expectCaption(QStringLiteral("错误"));  // the standard error box with the server's text
+            ws->prompter.expectCaption(
+                QStringLiteral("错误"));  // the standard error box with the server's text
             click(w, "Btn_Del");
             QVERIFY_PROMPTS(ws->prompter);
             QCOMPARE(keys(w).size(), 2);
@@ -258,8 +269,10 @@ private slots:
         });
         const QString table = customers ? QStringLiteral("custom") : QStringLiteral("contact");
         const QString key = customers ? QStringLiteral("CustID") : QStringLiteral("ContactId");
-        QCOMPARE(count(QStringLiteral("select count(*) from %1 where %2=:k").arg(table, key), {{"k", others}}), 1);
-        QCOMPARE(count(QStringLiteral("select count(*) from %1 where %2=:k").arg(table, key), {{"k", his}}), 0);
+        QCOMPARE(
+            count(QStringLiteral("select count(*) from %1 where %2=:k").arg(table, key), {{"k", others}}), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from %1 where %2=:k").arg(table, key), {{"k", his}}),
+                 0);
     }
 
     // A deleted main contact no longer stands as the customer's main contact.
@@ -292,7 +305,8 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, key);
         QFETCH(QString, field);
-        const QString widthSql = QStringLiteral("select Width from T_FieldShow where TableName=:k and Field=:f");
+        const QString widthSql =
+            QStringLiteral("select Width from T_FieldShow where TableName=:k and Field=:f");
         const Params p{{"k", key}, {"f", field}};
         const QString layoutSql =
             QStringLiteral("select sum(Width * 100 + ShowID) from T_FieldShow where TableName=:k");
