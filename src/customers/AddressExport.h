@@ -26,8 +26,10 @@ struct AddressExportKind {
 
 // Writes the field of every row of the list, in the list's order, to `path`: UTF-8 without a byte-order
 // mark, one value per line ended by CR LF, each value trimmed of surrounding blanks, empty values left
-// out, repeated values as often as they occur. The rows are read by index: the list's current row
-// stays where it is. `progress` is told the number of rows handled now and then (and at the end).
+// out, repeated values as often as they occur. The list's current row stays where it is: the column is
+// read on its own from the list's statement, in the list's order (or, for a list sorted here or holding
+// unsent changes, from the list's rows by index). `progress` is told the number of rows handled now and
+// then (and at the end).
 // Returns the number of lines written; throws DbError when the file cannot be written (nothing is
 // then left behind under that name).
 int writeAddresses(Dataset& customers, const QString& field, const QString& path,

@@ -70,14 +70,14 @@ QString RepeatKind::statement(const Database& db) const {
         return QStringLiteral(
             "select custid,company as cc from custom where company in (select company as ccc from custom "
             "group by company having count(*)>1)  order by company, custid");
-    // One pass over the contacts: each row with the size of its (name, company) group. A NULL name or
-    // company forms no group of equals.
-    const QString joined = db.dialect().concat({QStringLiteral("Name"), QStringLiteral("Company")});
+    // The groups of equal (name, company) pairs, then their members. A NULL name or company forms no
+    // group of equals.
+    const QString joined = db.dialect().concat({QStringLiteral("c.Name"), QStringLiteral("c.Company")});
     return QStringLiteral(
-               "select ContactId,Name,Company,cc from (select ContactId,Name,Company,%1 as cc,"
-               "count(*) over (partition by Name,Company) as qv_n from Contact "
-               "where Name is not null and Company is not null) qv_pairs where qv_n>1  "
-               "order by Name,Company,ContactId")
+               "select c.ContactId,c.Name,c.Company,%1 as cc from Contact c join (select Name,Company from "
+               "Contact where Name is not null and Company is not null group by Name,Company "
+               "having count(*)>1) g on c.Name=g.Name and c.Company=g.Company  "
+               "order by c.Name,c.Company,c.ContactId")
         .arg(joined);
 }
 

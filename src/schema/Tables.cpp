@@ -265,6 +265,7 @@ QList<Index> buildIndexes() {
         ix("custom", {"Company"}),
         ix("custom", {"Category"}),
         ix("contact", {"Name"}),
+        ix("contact", {"Name", "Company"}),  // the duplicate contacts: pairs grouped without a sort
         ix("contact", {"Company"}),
         ix("T_Schedule", {"StartDate"}),
         ix("T_Schedule", {"AwokeDate"}),  // the reminders of the coming days

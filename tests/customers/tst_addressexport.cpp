@@ -152,6 +152,18 @@ private slots:
         QCOMPARE(customers().currentRow(), 5);
     }
 
+    // A list sorted here is written in its own order.
+    void sortedList() {
+        addCustomers("email", {QStringLiteral("b@x.cn"), QStringLiteral("c@x.cn"), QStringLiteral("a@x.cn")});
+        openList();
+        customers().setSort(QStringLiteral("email DESC"));
+        run("ExportEmail", [&](AddressExportDialog& w) {
+            type(w, "Edit_FileName", "sorted");
+            click(w, "Btn_Start");
+        });
+        QCOMPARE(readAll(exportFile("sorted")), QByteArray("c@x.cn\r\nb@x.cn\r\na@x.cn\r\n"));
+    }
+
     // Names refused: empty (the program's own warning), a name the folder cannot take, a folder that is
     // missing (the system's reason in the error box). Nothing is written or opened.
     void refusedNames_data() {

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <ctime>
 
 #include "AddressExport.h"
 #include "AddressExportDialog.h"
@@ -72,10 +73,30 @@ void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-void line(const QString& what, double seconds, double target, const QString& note) {
-    out() << QStringLiteral("  %1 %2 ms   target < %3 ms  %4   %5\n")
+// Wall-clock time and the processor time of this process: on a machine shared with other work the
+// first waits for the processor, the second does not.
+struct Stopwatch {
+    QElapsedTimer wall;
+    double cpu0 = 0;
+    static double cpuNow() {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+    }
+    void restart() {
+        wall.start();
+        cpu0 = cpuNow();
+    }
+    double seconds() const { return wall.nsecsElapsed() / 1e9; }
+    double cpu() const { return cpuNow() - cpu0; }
+};
+
+void line(const QString& what, const Stopwatch& t, double target, const QString& note) {
+    const double seconds = t.seconds();
+    out() << QStringLiteral("  %1 %2 ms (cpu %3 ms)   target < %4 ms  %5   %6\n")
                  .arg(what, -30)
                  .arg(seconds * 1000, 8, 'f', 1)
+                 .arg(t.cpu() * 1000, 7, 'f', 1)
                  .arg(target * 1000, 0, 'f', 0)
                  .arg(seconds < target ? QStringLiteral("ok") : QStringLiteral("MISSED"), -6)
                  .arg(note);
@@ -116,24 +137,22 @@ int measure(const ConnectionSettings& s) {
     Session session;
     if (!session.open(s)) return 1;
     Context& ctx = session.ctx;
-    QElapsedTimer t;
+    Stopwatch t;
 
     // Statistics: opening draws the first chart; then each of the others.
-    t.start();
+    t.restart();
     Frm_Statistic stat(ctx);
     stat.resize(900, 600);
     stat.show();
     settle();
-    line(QStringLiteral("chart 客户类型 (opening)"), t.nsecsElapsed() / 1e9, 0.5,
-         QStringLiteral("%1 slices").arg(slices(stat)));
+    line(QStringLiteral("chart 客户类型 (opening)"), t, 0.5, QStringLiteral("%1 slices").arg(slices(stat)));
     const char* radios[] = {"RB_CustFrom", "RB_Province", "RB_Country", "RB_User"};
     for (const char* name : radios) {
         auto* rb = stat.findChild<QRadioButton*>(QLatin1String(name));
         t.restart();
         rb->click();
         settle();
-        line(QStringLiteral("chart ") + rb->text(), t.nsecsElapsed() / 1e9, 0.5,
-             QStringLiteral("%1 slices").arg(slices(stat)));
+        line(QStringLiteral("chart ") + rb->text(), t, 0.5, QStringLiteral("%1 slices").arg(slices(stat)));
     }
     stat.hide();
 
@@ -146,9 +165,8 @@ int measure(const ConnectionSettings& s) {
     t.restart();
     exporter.start();
     settle();
-    const double exportS = t.nsecsElapsed() / 1e9;
     QFile written(exporter.writtenFile());
-    line(QStringLiteral("e-mail export"), exportS, 3.0,
+    line(QStringLiteral("e-mail export"), t, 3.0,
          QStringLiteral("%1 customers, %2 bytes")
              .arg(session.data.Qry_Cust->recordCount())
              .arg(written.size()));
@@ -163,7 +181,7 @@ int measure(const ConnectionSettings& s) {
         t.restart();
         finder.findChild<QPushButton*>(QStringLiteral("Btn_Find"))->click();
         settle();
-        line(QStringLiteral("duplicates: ") + QLatin1String(kind->objectName), t.nsecsElapsed() / 1e9, 1.0,
+        line(QStringLiteral("duplicates: ") + QLatin1String(kind->objectName), t, 1.0,
              finder.findChild<QLabel*>(QStringLiteral("StatusBar1"))->text());
         finder.hide();
     }
