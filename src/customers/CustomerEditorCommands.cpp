@@ -50,10 +50,8 @@ void deleteContact(Context& ctx, Frm_Main& main) {
     Frm_Data& data = ctx.data;
     Dataset& contacts = *data.Qry_Contact;
     if (!hasRows(&contacts)) return;
-    const LoginState* login = ctx.login;
-    const QString owner = contacts.text(QStringLiteral("F_User"));
-    if (login && login->userPermit() != 0 && owner != login->currentUser()) {
-        ctx.prompter.message(kNotYourContact, kNotice, QMessageBox::Information, QMessageBox::Ok, &main);
+    if (!ownsContact(ctx, contacts.text(QStringLiteral("F_User")))) {
+        tellNotYourContact(ctx, &main);
         return;
     }
     if (!ctx.prompter.askYesNo(kAskDeleteContact, kQuestion, &main)) return;
@@ -69,6 +67,15 @@ void deleteContact(Context& ctx, Frm_Main& main) {
 }
 
 }  // namespace
+
+bool ownsContact(const Context& ctx, const QString& owner) {
+    const LoginState* login = ctx.login;
+    return !login || login->userPermit() == 0 || owner == login->currentUser();
+}
+
+void tellNotYourContact(Context& ctx, QWidget* parent) {
+    ctx.prompter.message(kNotYourContact, kNotice, QMessageBox::Information, QMessageBox::Ok, parent);
+}
 
 void installCustomerEditorCommands(Context& ctx, Frm_Main& main) {
     auto editorOpen = std::make_shared<bool>(false);

@@ -1,4 +1,7 @@
 #pragma once
+#include <QString>
+
+class QWidget;
 
 namespace qv {
 
@@ -10,5 +13,10 @@ class Frm_Main;
 // AddContact / EditContact open the contact editor, DelContact deletes the current contact after
 // the ownership check and the question.
 void installCustomerEditorCommands(Context& ctx, Frm_Main& main);
+
+// An operator who is not unrestricted deletes only the contacts he owns: false for another operator's
+// contact. tellNotYourContact() shows the contact delete's refusal.
+bool ownsContact(const Context& ctx, const QString& owner);
+void tellNotYourContact(Context& ctx, QWidget* parent);
 
 }  // namespace qv

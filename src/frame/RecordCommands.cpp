@@ -96,13 +96,8 @@ bool deleteCurrentCustomer(Context& ctx, Frm_Main& main) {
     Frm_Data& data = ctx.data;
     Dataset& customers = *data.Qry_Cust;
     const QString code = customers.text(kCustCode);
-    const bool ok = inTransaction(data.db(), [&] {
-        for (const auto& t : kCustomerTables)
-            data.db().execute(
-                QStringLiteral("delete from %1 where %2=:code").arg(QLatin1String(t[0]), QLatin1String(t[1])),
-                {{QStringLiteral("code"), code}});
-        customers.remove();
-    });
+    const bool ok = inTransaction(
+        data.db(), [&] { deleteCustomerWithRows(data.db(), code, [&] { customers.remove(); }); });
     if (!ok) failed(ctx, main, kDeleteFailed, QMessageBox::Ok);
     return ok;
 }
@@ -124,12 +119,8 @@ void deleteCustomers(Context& ctx, Frm_Main& main) {
 
     // An ordinary operator deletes only his own customers: each selected customer is checked, not
     // just the current one.
-    const bool checkOwner = restricted(ctx);
-    const QString user = currentUser(ctx);
-    auto notOwned = [&](const CustomerRow& c) { return checkOwner && c.owner != user; };
-    auto notYours = [&] {
-        ctx.prompter.message(kNotYourCustomer, kWarning, QMessageBox::Information, QMessageBox::Ok, &main);
-    };
+    auto notOwned = [&](const CustomerRow& c) { return !ownsCustomer(ctx, c.owner); };
+    auto notYours = [&] { tellNotYourCustomer(ctx, &main); };
     if (std::all_of(targets.begin(), targets.end(), notOwned)) {
         notYours();
         return;
@@ -228,6 +219,25 @@ public:
 };
 
 }  // namespace
+
+void deleteCustomerWithRows(Database& db, const QString& custCode,
+                            const std::function<void()>& removeCustomer) {
+    Transaction tx(db);
+    for (const auto& t : kCustomerTables)
+        db.execute(
+            QStringLiteral("delete from %1 where %2=:code").arg(QLatin1String(t[0]), QLatin1String(t[1])),
+            {{QStringLiteral("code"), custCode}});
+    removeCustomer();
+    tx.commit();
+}
+
+bool ownsCustomer(const Context& ctx, const QString& owner) {
+    return !restricted(ctx) || owner == currentUser(ctx);
+}
+
+void tellNotYourCustomer(Context& ctx, QWidget* parent) {
+    ctx.prompter.message(kNotYourCustomer, kWarning, QMessageBox::Information, QMessageBox::Ok, parent);
+}
 
 void setCustomerSelection(Frm_Main& main, QObject* owner, CustomerSelection selection) {
     auto* hook = main.findChild<SelectionHook*>(kSelectionHook, Qt::FindDirectChildrenOnly);

@@ -266,7 +266,13 @@ QList<Index> buildIndexes() {
         // What the lists, searches and reports filter or order by on large data.
         ix("custom", {"Company"}),
         ix("custom", {"Category"}),
+        // The statistics charts count the customers by these, each in one pass over its index.
+        ix("custom", {"CustType"}),
+        ix("custom", {"CustFrom"}),
+        ix("custom", {"Province"}),
+        ix("custom", {"Country"}),
         ix("contact", {"Name"}),
+        ix("contact", {"Name", "Company"}),  // the duplicate contacts: pairs grouped without a sort
         ix("contact", {"Company"}),
         ix("T_Schedule", {"StartDate"}),
         ix("T_Schedule", {"AwokeDate"}),  // the reminders of the coming days
