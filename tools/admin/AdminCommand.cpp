@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "AdminConfig.h"
+#include "BackupCommands.h"
 #include "Database.h"
 #include "DatabaseInit.h"
 #include "DemoData.h"
@@ -26,6 +27,11 @@ QString usageText() {
         "                              add N demo customers with contacts, schedule entries, follow-up\n"
         "                              records and sales bills (about five related rows per customer),\n"
         "                              dated around --now (default: the clock's date and time)\n"
+        "  backup FILE                 write a complete copy of the database to FILE (a SQLite file,\n"
+        "                              whichever the server); an existing FILE is replaced when the\n"
+        "                              new copy is complete\n"
+        "  restore FILE [--force]      build the database from the backup FILE (of either server);\n"
+        "                              an existing database is refused unless --force replaces it\n"
         "  passwd NAME [--empty]       set the password of operator NAME, typed twice without echo;\n"
         "                              --empty removes it (he then logs in with an empty password)\n"
         "  --help                      show this text\n");
@@ -42,6 +48,7 @@ struct Args {
     quint64 seed = 1;
     QDateTime now;         // demo: "now" of the generated data; invalid: the clock
     QString operatorName;  // passwd
+    QString file;          // backup, restore
     bool empty = false;    // passwd --empty
 };
 
@@ -89,11 +96,15 @@ QString parse(const QStringList& args, Args& a) {
             return QStringLiteral("unknown option %1").arg(arg);
         } else if (a.command.isEmpty()) {
             if (arg != QLatin1String("init") && arg != QLatin1String("demo") &&
-                arg != QLatin1String("passwd"))
+                arg != QLatin1String("passwd") && arg != QLatin1String("backup") &&
+                arg != QLatin1String("restore"))
                 return QStringLiteral("unknown command %1").arg(arg);
             a.command = arg;
         } else if (a.command == QLatin1String("passwd") && a.operatorName.isNull()) {
             a.operatorName = arg;
+        } else if ((a.command == QLatin1String("backup") || a.command == QLatin1String("restore")) &&
+                   a.file.isNull()) {
+            a.file = arg;
         } else {
             return QStringLiteral("unexpected argument %1").arg(arg);
         }
@@ -105,7 +116,10 @@ QString parse(const QStringList& args, Args& a) {
     const bool passwd = a.command == QLatin1String("passwd");
     if (!demo && a.customers >= 0) return QStringLiteral("--customers belongs to the demo command");
     if (!demo && a.now.isValid()) return QStringLiteral("--now belongs to the demo command");
-    if (!init && a.force) return QStringLiteral("--force belongs to the init command");
+    const bool fileCommand = a.command == QLatin1String("backup") || a.command == QLatin1String("restore");
+    if (!init && a.command != QLatin1String("restore") && a.force)
+        return QStringLiteral("--force belongs to the init and restore commands");
+    if (fileCommand && a.file.trimmed().isEmpty()) return QStringLiteral("%1 needs a FILE").arg(a.command);
     if (!passwd && a.empty) return QStringLiteral("--empty belongs to the passwd command");
     if (demo && a.customers < 0) return QStringLiteral("demo needs --customers N");
     if (passwd && a.operatorName.trimmed().isEmpty())
@@ -239,6 +253,8 @@ int runAdmin(const QStringList& args, const QString& defaultHome, QTextStream& o
             return ExitOk;
         }
         if (a.command == QLatin1String("passwd")) return runPasswd(settings, a, readSecret, out, err);
+        if (a.command == QLatin1String("backup")) return runBackup(settings, a.file, out, err);
+        if (a.command == QLatin1String("restore")) return runRestore(settings, a.file, a.force, out, err);
         return runDemo(settings, a, out, err);
     } catch (const AdminError& e) {
         err << "quorvan-admin: " << e.message() << Qt::endl;
