@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "BulkInsert.h"
@@ -37,6 +38,128 @@ QVariant carried(const QVariant& v, const schema::Column& c, Driver from, Driver
     if (c.type == schema::ColumnType::Money && from == Driver::Sqlite && to == Driver::Postgres)
         return Money::fromVariant(v).toString(4);
     return v;
+}
+
+// Where copied rows go.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void add(const std::vector<QVariant>& row) = 0;
+    virtual void finish() = 0;
+    virtual qint64 rows() const = 0;
+};
+
+// SQLite: one prepared INSERT per row, which costs no round trip there.
+class InsertSink : public RowSink {
+public:
+    InsertSink(Database& db, const schema::Table& t)
+        : ins_(db, t.name, columnNames(t), BulkInserter::defaultRowsPerStatement(db, int(t.columns.size()))) {
+    }
+    void add(const std::vector<QVariant>& row) override { ins_.add(row); }
+    void finish() override { ins_.finish(); }
+    qint64 rows() const override { return ins_.rowCount(); }
+
+private:
+    BulkInserter ins_;
+};
+
+// PostgreSQL: thousands of rows per statement, each column sent as one array that the server unpacks
+// (insert ... select from unnest(...)): far less for the server to parse than a VALUES list of single
+// values, and one round trip per batch.
+class ArraySink : public RowSink {
+public:
+    static constexpr int kRowsPerBatch = 5000;
+
+    ArraySink(Database& db, const schema::Table& t) : db_(db), elements_(size_t(t.columns.size())) {
+        QStringList arrays;
+        for (int i = 0; i < t.columns.size(); ++i)
+            arrays << QStringLiteral("cast(:a%1 as %2[])").arg(i).arg(arrayType(t.columns.at(i).type));
+        sql_ = QStringLiteral("insert into %1 (%2) select * from unnest(%3)")
+                   .arg(t.name, columnNames(t).join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")));
+    }
+    void add(const std::vector<QVariant>& row) override {
+        for (size_t i = 0; i < row.size(); ++i) {
+            QString& e = elements_[i];
+            if (pending_) e += QLatin1Char(',');
+            e += element(db_.dialect().bindValue(row[i]));
+        }
+        if (++pending_ == kRowsPerBatch) flush();
+    }
+    void finish() override { flush(); }
+    qint64 rows() const override { return rows_; }
+
+private:
+    static QString arrayType(schema::ColumnType type) {
+        using T = schema::ColumnType;
+        switch (type) {
+            case T::Identity:
+            case T::Integer:
+            case T::Boolean:
+                return QStringLiteral("integer");
+            case T::Float:
+                return QStringLiteral("double precision");
+            case T::Number:
+            case T::Money:
+                return QStringLiteral("numeric");
+            case T::DateTime:
+            case T::Date:
+                return QStringLiteral("timestamp");
+            case T::Text:
+            case T::LongText:
+                return QStringLiteral("citext");
+        }
+        return QStringLiteral("text");
+    }
+    // One element of an array's text form: NULL, or the value quoted with its quotes and backslashes escaped.
+    static QString element(const QVariant& v) {
+        if (v.isNull()) return QStringLiteral("NULL");
+        QString text;
+        switch (v.typeId()) {
+            case QMetaType::Double:
+                text = QString::number(v.toDouble(), 'g', 17);
+                break;
+            case QMetaType::Float:
+                text = QString::number(double(v.toFloat()), 'g', 9);
+                break;
+            default:
+                text = v.toString();
+        }
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    void flush() {
+        if (pending_ == 0) return;
+        Params p;
+        for (size_t i = 0; i < elements_.size(); ++i) {
+            p.insert(QStringLiteral("a%1").arg(i),
+                     QString(QLatin1Char('{') + elements_[i] + QLatin1Char('}')));
+            elements_[i].clear();
+        }
+        db_.exec(sql_, p);
+        rows_ += pending_;
+        pending_ = 0;
+    }
+
+    Database& db_;
+    std::vector<QString> elements_;
+    QString sql_;
+    int pending_ = 0;
+    qint64 rows_ = 0;
+};
+
+// The select that reads a table for copying. PostgreSQL hands dates over as text in the form SQLite
+// keeps them, which spares a conversion into and out of QDateTime for every value.
+QString sourceSelect(const schema::Table& t, Driver from) {
+    if (from != Driver::Postgres) return selectAll(t);
+    QStringList cols;
+    for (const schema::Column& c : t.columns) {
+        if (c.type == schema::ColumnType::DateTime || c.type == schema::ColumnType::Date)
+            cols << QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS') as %1").arg(c.name);
+        else
+            cols << c.name;
+    }
+    return QStringLiteral("select %1 from %2").arg(cols.join(QStringLiteral(", ")), t.name);
 }
 
 }  // namespace
@@ -71,20 +194,23 @@ RowCounts copyRows(const QSqlDatabase& source, Driver from, Database& target, co
         QSqlQuery q(source);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        const QString sql = selectAll(t);
+        const QString sql = sourceSelect(t, from);
         if (!q.exec(sql)) throw DbError(q.lastError(), sql);
-        BulkInserter ins(target, t.name, cols,
-                         BulkInserter::defaultRowsPerStatement(target, int(cols.size())));
+        std::unique_ptr<RowSink> sink;
+        if (target.driver() == Driver::Postgres)
+            sink = std::make_unique<ArraySink>(target, t);
+        else
+            sink = std::make_unique<InsertSink>(target, t);
         std::vector<QVariant> row(size_t(cols.size()));
         while (q.next()) {
             for (int i = 0; i < cols.size(); ++i)
                 row[size_t(i)] = carried(q.value(i), t.columns.at(i), from, target.driver());
-            ins.add(row);
+            sink->add(row);
         }
         if (q.lastError().isValid()) throw DbError(q.lastError(), sql);
-        ins.finish();
-        counts.insert(t.name, ins.rowCount());
-        if (progress) progress(QStringLiteral("%1: %2 rows").arg(t.name).arg(ins.rowCount()));
+        sink->finish();
+        counts.insert(t.name, sink->rows());
+        if (progress) progress(QStringLiteral("%1: %2 rows").arg(t.name).arg(sink->rows()));
     }
     return counts;
 }
@@ -163,6 +289,8 @@ void verifyCounts(const RowCounts& expected, const RowCounts& found) {
 void beginBulkSqlite(Database& target) {
     target.exec(QStringLiteral("pragma journal_mode=off"));
     target.exec(QStringLiteral("pragma synchronous=off"));
+    // Building the indexes sorts whole tables: a larger page cache keeps those sorts in memory.
+    target.exec(QStringLiteral("pragma cache_size=-131072"));
 }
 
 void finishSqliteFile(Database& target) {

@@ -60,7 +60,8 @@ RowCounts DatabaseRestore::toSqlite(const QString& backupFile, bool force) {
     const QString path = sqlitePath(target_);
     if (QFileInfo::exists(path) && !force)
         throw DbError(QStringLiteral("数据库文件 %1 已存在（用 --force 替换它）").arg(path));
-    if (QFileInfo(path) == QFileInfo(backupFile))
+    if (QFileInfo::exists(path) &&
+        QFileInfo(path).canonicalFilePath() == QFileInfo(backupFile).canonicalFilePath())
         throw DbError(QStringLiteral("备份文件就是要恢复的数据库文件"));
     if (!QFileInfo(path).dir().exists())
         throw DbError(QStringLiteral("文件夹 %1 不存在").arg(QFileInfo(path).absolutePath()));
@@ -137,13 +138,20 @@ RowCounts DatabaseRestore::toPostgres(const QString& backupFile, bool force) {
         ConnectionSettings s = target_;
         s.database = tempName;
         if (!db.open(s, &error)) throw DbError(error);
-        copy::createTables(db);
+        // The new database is of no use until it is complete and checked: nothing is lost by not waiting
+        // for each commit to reach the disk, and the indexes are built in memory where they fit.
+        db.exec(QStringLiteral("set synchronous_commit = off"));
+        db.exec(QStringLiteral("set maintenance_work_mem = '256MB'"));
+        // One transaction from the empty tables to the finished indexes: a server that keeps only the
+        // write-ahead log it needs for crash recovery then writes none for the rows at all.
         db.begin();
+        copy::createTables(db);
         copy::copyRows(backup->handle(), Driver::Sqlite, db, progress_);
-        db.commit();
+        if (progress_) progress_(QStringLiteral("building the indexes"));
         copy::createIndexesAndViews(db);
         copy::moveIdentitiesPastKeys(db);
-        db.exec(QStringLiteral("analyze"));
+        db.commit();
+        if (progress_) progress_(QStringLiteral("counting the rows"));
         found = copy::rowCounts(db.handle());
         copy::verifyCounts(expected, found);
         db.close();

@@ -6,7 +6,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTextStream>
 
+#include "AdminCommand.h"
 #include "BulkInsert.h"
 #include "DatabaseBackup.h"
 #include "DatabaseRestore.h"
@@ -35,7 +37,7 @@ void addFixture(Database& db) {
     BulkInserter cust(db, QStringLiteral("custom"), {"CustID", "CustCode", "Company", "Adddate", "F_User"});
     for (int i = 1; i <= 40; ++i)
         cust.add({i * 3, QStringLiteral("KH%1").arg(i, 4, 10, QLatin1Char('0')),
-                  QStringLiteral("公司%1 O'Neil").arg(i),
+                  QStringLiteral("公司%1 O'Neil \"x\" \\ {a,b} NULL").arg(i),
                   QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(i % 24, 7, 9)),
                   QStringLiteral("admin")});
     cust.finish();
@@ -98,6 +100,28 @@ ConnectionSettings sqliteAt(const QString& path) {
     ConnectionSettings s;
     s.database = path;
     return s;
+}
+
+// A program folder whose Config.ini names the database of `s`.
+QString homeFor(const ConnectionSettings& s) {
+    const QString home = tempPath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    QFile ini(QDir(home).filePath(QStringLiteral("Config.ini")));
+    if (!ini.open(QIODevice::WriteOnly)) return home;
+    QString text = QStringLiteral("[DBConn]\nDatabase=%1\n").arg(s.database);
+    if (s.driver == Driver::Postgres)
+        text += QStringLiteral("Driver=postgres\nServer=%1\nUser=%2\nPassword=%3\n")
+                    .arg(s.server, s.user, s.password);
+    ini.write(text.toUtf8());
+    return home;
+}
+
+int runTool(const QStringList& args, QString* err = nullptr) {
+    QString o, e;
+    QTextStream out(&o), errs(&e);
+    const int rc = qv::admin::runAdmin(args, QString(), out, errs);
+    if (err) *err = e;
+    return rc;
 }
 
 }  // namespace
@@ -237,6 +261,27 @@ private slots:
         QCOMPARE(customers(), qint64(0));
         DatabaseRestore(target).restore(file, true);
         QCOMPARE(customers(), qint64(40));
+    }
+
+    void adminCommands() {
+        const ConnectionSettings source = TestDb::fresh();
+        const QString home = homeFor(source);
+        const QString file = tempPath(QStringLiteral("admin.bak"));
+        QString err;
+        QCOMPARE(runTool({"--home", home, "backup", file}, &err), 0);
+        QVERIFY2(QFile::exists(file), qPrintable(err));
+        // The database of Config.ini exists: refused without --force, replaced with it.
+        QCOMPARE(runTool({"--home", home, "restore", file}, &err), 1);
+        QVERIFY(err.contains(QStringLiteral("--force")));
+        QCOMPARE(runTool({"--home", home, "restore", file, "--force"}, &err), 0);
+        {
+            Database db(QStringLiteral("qv_test_restored"));
+            QVERIFY(db.open(source));
+            QCOMPARE(db.scalar("select count(*) from T_SoftInfo").toInt(), 1);
+        }
+        QCOMPARE(runTool({"--home", home, "backup"}), 2);
+        QCOMPARE(runTool({"--home", home, "backup", file, "--force"}), 2);
+        QCOMPARE(runTool({"--home", home, "restore", tempPath(QStringLiteral("missing.bak"))}), 1);
     }
 };
 
