@@ -45,6 +45,7 @@ Frm_Optionsetup::Frm_Optionsetup(Context& ctx, QWidget* parent) : QDialog(parent
     Edit_SoftName = new QLineEdit(page);
     Edit_SoftName->setObjectName(QStringLiteral("Edit_SoftName"));
     Edit_SoftName->setMaxLength(100);
+    Edit_SoftName->setMinimumWidth(240);
     auto* group = new QGroupBox(QStringLiteral("小数点位数"), page);
     SpinEdit1 = decimals("SpinEdit1", group);
     SpinEdit2 = decimals("SpinEdit2", group);
