@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "AdminConfig.h"
+#include "BackupCommands.h"
 #include "Database.h"
 #include "DatabaseInit.h"
 #include "DemoData.h"
@@ -38,6 +39,11 @@ QString usageText() {
         "                              window does, with its proposed mapping changed by each --map\n"
         "                              (HEADER \"\" leaves COLUMN out); exit code 0 when every row was\n"
         "                              imported, 1 when some failed, 2 when the file or mapping is refused\n"
+        "  backup FILE                 write a complete copy of the database to FILE (a SQLite file,\n"
+        "                              whichever the server); an existing FILE is replaced when the\n"
+        "                              new copy is complete\n"
+        "  restore FILE [--force]      build the database from the backup FILE (of either server);\n"
+        "                              an existing database is refused unless --force replaces it\n"
         "  passwd NAME [--empty]       set the password of operator NAME, typed twice without echo;\n"
         "                              --empty removes it (he then logs in with an empty password)\n"
         "  --help                      show this text\n");
@@ -56,6 +62,7 @@ struct Args {
     quint64 seed = 1;
     QDateTime now;         // demo: "now" of the generated data; invalid: the clock
     QString operatorName;  // passwd
+    QString file;          // backup, restore
     bool empty = false;    // passwd --empty
     QString importKind;    // import: customers or products
     QString importFile;    // import: the workbook
@@ -120,7 +127,8 @@ QString parse(const QStringList& args, Args& a) {
             return QStringLiteral("unknown option %1").arg(arg);
         } else if (a.command.isEmpty()) {
             if (arg != QLatin1String("init") && arg != QLatin1String("demo") &&
-                arg != QLatin1String("passwd") && arg != QLatin1String("import"))
+                arg != QLatin1String("passwd") && arg != QLatin1String("import") &&
+                arg != QLatin1String("backup") && arg != QLatin1String("restore"))
                 return QStringLiteral("unknown command %1").arg(arg);
             a.command = arg;
         } else if (a.command == QLatin1String("passwd") && a.operatorName.isNull()) {
@@ -131,6 +139,9 @@ QString parse(const QStringList& args, Args& a) {
             a.importKind = arg;
         } else if (a.command == QLatin1String("import") && a.importFile.isNull()) {
             a.importFile = arg;
+        } else if ((a.command == QLatin1String("backup") || a.command == QLatin1String("restore")) &&
+                   a.file.isNull()) {
+            a.file = arg;
         } else {
             return QStringLiteral("unexpected argument %1").arg(arg);
         }
@@ -145,7 +156,10 @@ QString parse(const QStringList& args, Args& a) {
     if (!demo && sales)
         return QStringLiteral("--products, --bills, --lines and --rates belong to the demo command");
     if (!demo && a.now.isValid()) return QStringLiteral("--now belongs to the demo command");
-    if (!init && a.force) return QStringLiteral("--force belongs to the init command");
+    const bool fileCommand = a.command == QLatin1String("backup") || a.command == QLatin1String("restore");
+    if (!init && a.command != QLatin1String("restore") && a.force)
+        return QStringLiteral("--force belongs to the init and restore commands");
+    if (fileCommand && a.file.trimmed().isEmpty()) return QStringLiteral("%1 needs a FILE").arg(a.command);
     if (!passwd && a.empty) return QStringLiteral("--empty belongs to the passwd command");
     if (demo && a.customers < 0 && !sales)
         return QStringLiteral("demo needs --customers N (or --products, --bills, --rates)");
@@ -298,6 +312,8 @@ int runAdmin(const QStringList& args, const QString& defaultHome, QTextStream& o
         if (a.command == QLatin1String("passwd")) return runPasswd(settings, a, readSecret, out, err);
         if (a.command == QLatin1String("import"))
             return runImportCommand(settings, a.importKind, a.importFile, a.maps, out, err);
+        if (a.command == QLatin1String("backup")) return runBackup(settings, a.file, out, err);
+        if (a.command == QLatin1String("restore")) return runRestore(settings, a.file, a.force, out, err);
         return runDemo(settings, a, out, err);
     } catch (const AdminError& e) {
         err << "quorvan-admin: " << e.message() << Qt::endl;

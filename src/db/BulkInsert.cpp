@@ -5,10 +5,13 @@
 
 #include "Database.h"
 
-namespace qv::admin {
+namespace qv {
 
 BulkInserter::BulkInserter(Database& db, QString table, QStringList columns, int rowsPerStatement)
-    : db_(db), table_(std::move(table)), columns_(std::move(columns)), perStatement_(std::max(1, rowsPerStatement)) {
+    : db_(db),
+      table_(std::move(table)),
+      columns_(std::move(columns)),
+      perStatement_(std::max(1, rowsPerStatement)) {
     pending_.reserve(size_t(perStatement_) * size_t(columns_.size()));
 }
 
@@ -37,14 +40,20 @@ QString BulkInserter::statement(int rows) const {
 
 void BulkInserter::add(std::initializer_list<QVariant> values) {
     if (int(values.size()) != columns_.size())
-        throw DbError(QStringLiteral("%1 values for %2 columns of %3").arg(values.size()).arg(columns_.size()).arg(table_));
+        throw DbError(QStringLiteral("%1 values for %2 columns of %3")
+                          .arg(values.size())
+                          .arg(columns_.size())
+                          .arg(table_));
     for (const QVariant& v : values) pending_.push_back(db_.dialect().bindValue(v));
     if (++pendingRows_ == perStatement_) flush();
 }
 
 void BulkInserter::add(const std::vector<QVariant>& values) {
     if (int(values.size()) != columns_.size())
-        throw DbError(QStringLiteral("%1 values for %2 columns of %3").arg(values.size()).arg(columns_.size()).arg(table_));
+        throw DbError(QStringLiteral("%1 values for %2 columns of %3")
+                          .arg(values.size())
+                          .arg(columns_.size())
+                          .arg(table_));
     for (const QVariant& v : values) pending_.push_back(db_.dialect().bindValue(v));
     if (++pendingRows_ == perStatement_) flush();
 }
@@ -63,7 +72,8 @@ void BulkInserter::flush() {
     if (pendingRows_ == perStatement_) {
         if (!prepared_) {
             full_ = QSqlQuery(db_.handle());
-            if (!full_.prepare(statement(perStatement_))) throw DbError(full_.lastError(), statement(perStatement_));
+            if (!full_.prepare(statement(perStatement_)))
+                throw DbError(full_.lastError(), statement(perStatement_));
             prepared_ = true;
         }
         run(full_, pendingRows_);
@@ -80,4 +90,4 @@ void BulkInserter::finish() {
     full_.finish();
 }
 
-}  // namespace qv::admin
+}  // namespace qv

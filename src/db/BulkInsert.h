@@ -6,10 +6,8 @@
 #include <vector>
 
 namespace qv {
-class Database;
-}
 
-namespace qv::admin {
+class Database;
 
 // Appends many rows to one table through one prepared statement that is executed again and again with
 // new values bound by position. With rowsPerStatement > 1 the statement inserts that many rows at once
@@ -51,4 +49,4 @@ private:
     qint64 rows_ = 0;
 };
 
-}  // namespace qv::admin
+}  // namespace qv
