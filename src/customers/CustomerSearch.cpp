@@ -35,8 +35,9 @@ public:
 
     bool isEmpty() const { return parts_.isEmpty(); }
     workbench::Statement statement() const {
-        return {QStringLiteral("select * from custom where (%1) ORDER BY CustID")
-                    .arg(parts_.join(QStringLiteral(") and ("))),
+        // No ORDER BY of its own: the list reads a table's rows in key order, CustID for customers, and
+        // counts them without sorting them first.
+        return {QStringLiteral("select * from custom where (%1)").arg(parts_.join(QStringLiteral(") and ("))),
                 params_};
     }
 

@@ -32,7 +32,8 @@ struct Criteria {
     QString mainContact;
 };
 
-// The customer list of the conditions, ordered by CustID; nothing when no box gives a condition.
+// The customer list of the conditions (shown in CustID order, the order the list reads the customer
+// table in); nothing when no box gives a condition.
 // The conditions are joined in one fixed order (category, company, address, post code, customer
 // type, country, province, customer source, city, company profile, telephone, fax, web site,
 // e-mail, from date, to date, operator, annual income, main contact). Every value is bound: the

@@ -68,7 +68,7 @@ class TestCustSearch : public test::WindowTest {
         const auto s = customersearch::statement(c);
         if (!s) return {QStringLiteral("<none>")};
         QStringList out;
-        QSqlQuery q = db().exec(s->sql, s->params);
+        QSqlQuery q = db().exec(db().dialect().keyOrdered(s->sql), s->params);
         while (q.next()) out << q.value(QStringLiteral("CustCode")).toString();
         return out;
     }
@@ -100,7 +100,7 @@ class TestCustSearch : public test::WindowTest {
 private slots:
     void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }
 
-    // The rows each condition finds, on the server itself.
+    // The rows each condition finds, on the server itself, in the order the list reads them.
     void conditions_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
@@ -203,7 +203,6 @@ private slots:
             QVERIFY2(next > at, qPrintable(col + QStringLiteral(" out of order: ") + s->sql));
             at = next;
         }
-        QVERIFY(s->sql.endsWith(QLatin1String(" ORDER BY CustID")));
         QCOMPARE(found(c), QStringList{});  // a statement the server reads
     }
 
@@ -241,9 +240,9 @@ private slots:
     // the search lists his own customers, also after "清空(&E)". The workbench comes up when it is
     // closed, and the dialog stays open.
     void ownCustomersOnly() {
-        add({"K1", QStringLiteral("甲"), kOwner, {}, {}});
+        add({"K3", QStringLiteral("甲"), kOwner, {}, {}});
         add({"K2", QStringLiteral("乙"), kOther, {}, {}});
-        add({"K3", QStringLiteral("丙"), kOwner, {}, {}});
+        add({"K1", QStringLiteral("丙"), kOwner, {}, {}});
         ws->loginAs(kOwner, 1, {5});
         QVERIFY(!workbench());
         run([&](QDialog& d) {
@@ -253,7 +252,7 @@ private slots:
             user->setEditText(kOther);  // what the disabled box shows does not count
             click(d, "Btn_Search");
             QVERIFY(workbench());
-            QCOMPARE(listed(), (QStringList{"K1", "K3"}));
+            QCOMPARE(listed(), (QStringList{"K3", "K1"}));  // CustID order
             QCOMPARE(status(), count(2));
             QVERIFY(d.isVisible());
 

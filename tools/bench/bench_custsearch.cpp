@@ -141,7 +141,11 @@ int measure(const ConnectionSettings& s) {
 
     // A piece of a company name from the middle of the list.
     const QString company =
-        customers.value(customers.recordCount() / 2, QStringLiteral("Company")).toString();
+        data.db()
+            .scalar(QStringLiteral(
+                "select Company from custom where CustID >= (select max(CustID) / 2 from custom) "
+                "order by CustID limit 1"))
+            .toString();
     const QString piece = company.mid(std::max(0, int(company.size()) / 2 - 2), 4);
 
     drive = [&](QDialog& d) {
@@ -168,7 +172,7 @@ int measure(const ConnectionSettings& s) {
     QList<int> rows;
     for (int r = first; r < first + 1000; ++r) rows << r;
     auto* grid = main.findChild<DBGrid*>(QStringLiteral("Grid_Cust"));
-    grid->selectRows(rows);
+    customers.setCurrentRow(first + 999);  // the list holds the rows to select
     customers.setCurrentRow(first);
     grid->selectRows(rows);
     settle();
