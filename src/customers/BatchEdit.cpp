@@ -1,12 +1,15 @@
 #include "BatchEdit.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QSet>
 
 #include "Transaction.h"
 #include "WorkbenchQueries.h"
 
 namespace qv::batchedit {
+
+namespace {
+constexpr qsizetype kCodesPerStatement = 500;
+}  // namespace
 
 const QStringList& fields() {
     static const QStringList captions{
@@ -22,16 +25,24 @@ QString columnOf(Database& db, const QString& caption) {
 }
 
 void apply(Database& db, const QString& column, const QString& value, const QStringList& codes) {
-    const QString sql = QStringLiteral("Update Custom set %1=:content where CustCode=:code").arg(column);
     Transaction tx(db);
-    // One prepared statement for every row of the batch.
-    QSqlQuery q(db.handle());
-    if (!q.prepare(sql)) throw DbError(q.lastError(), sql);
-    for (const QString& code : codes) {
-        db.bind(q, {{QStringLiteral("content"), value}, {QStringLiteral("code"), code}});
-        if (!q.exec()) throw DbError(q.lastError(), sql);
-        if (q.numRowsAffected() == 0)
-            throw DbError(QStringLiteral("客户“%1”已不存在，可能已被其他操作员删除。").arg(code));
+    // The codes go in lists of a bounded size: a few statements rather than one round trip per row.
+    for (qsizetype at = 0; at < codes.size(); at += kCodesPerStatement) {
+        const QStringList part = codes.mid(at, kCodesPerStatement);
+        Params params{{QStringLiteral("content"), value}};
+        QStringList names;
+        QSet<QString> distinct;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            const QString name = QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0'));
+            names << QLatin1Char(':') + name;
+            params.insert(name, part[i]);
+            distinct.insert(part[i].toLower());
+        }
+        const int changed = db.execute(QStringLiteral("Update Custom set %1=:content where CustCode in (%2)")
+                                           .arg(column, names.join(QLatin1Char(','))),
+                                       params);
+        if (changed < distinct.size())
+            throw DbError(QStringLiteral("要修改的客户已不存在，可能已被其他操作员删除。"));
     }
     tx.commit();
 }

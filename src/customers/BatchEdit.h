@@ -13,9 +13,9 @@ const QStringList& fields();
 // configuration, checked against the table's columns. Throws DbError when the caption has no column.
 QString columnOf(Database& db, const QString& caption);
 
-// Writes `value` into `column` of the customers with these codes, in this order, in one transaction.
-// A customer that is no longer there (another workstation deleted it or changed its code) fails the
-// whole batch. Throws DbError; nothing is written then.
+// Writes `value` into `column` of the customers with these codes in one transaction. A customer that
+// is no longer there (another workstation deleted it or changed its code) fails the whole batch.
+// Throws DbError; nothing is written then.
 void apply(Database& db, const QString& column, const QString& value, const QStringList& codes);
 
 }  // namespace qv::batchedit

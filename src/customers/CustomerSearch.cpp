@@ -12,11 +12,13 @@ namespace {
 // Collects the conditions with their values, each with a placeholder of its own.
 class Conditions {
 public:
+    explicit Conditions(const Dialect& dialect) : dialect_(dialect) {}
+
     // The column holds the text anywhere.
     void contains(const QString& column, const QString& typed) {
         if (typed.isEmpty()) return;
         const QString param = column.toLower();
-        add(Dialect::likeCondition(column, param), param, QLatin1Char('%') + Dialect::likePrefix(typed));
+        add(dialect_.containsCondition(column, param), param, QLatin1Char('%') + Dialect::likePrefix(typed));
     }
     // The column begins with the text (a category code and its sub-categories).
     void startsWith(const QString& column, const QString& typed) {
@@ -46,14 +48,15 @@ private:
         parts_ << condition;
         params_.insert(param, value);
     }
+    const Dialect& dialect_;
     QStringList parts_;
     Params params_;
 };
 
 }  // namespace
 
-std::optional<workbench::Statement> statement(const Criteria& c) {
-    Conditions w;
+std::optional<workbench::Statement> statement(const Dialect& dialect, const Criteria& c) {
+    Conditions w(dialect);
     w.startsWith(QStringLiteral("Category"), c.category);
     w.contains(QStringLiteral("Company"), c.company);
     w.contains(QStringLiteral("Address"), c.address);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "Dialect.h"
 #include "WorkbenchQueries.h"
 
 namespace qv::customersearch {
@@ -39,6 +40,6 @@ struct Criteria {
 // e-mail, from date, to date, operator, annual income, main contact). Every value is bound: the
 // texts match anywhere in their column with the operator's "%" and "_" as wildcards, the dates as a
 // half-open range of whole days.
-std::optional<workbench::Statement> statement(const Criteria& criteria);
+std::optional<workbench::Statement> statement(const Dialect& dialect, const Criteria& criteria);
 
 }  // namespace qv::customersearch

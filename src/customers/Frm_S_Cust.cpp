@@ -260,7 +260,8 @@ customersearch::Criteria Frm_S_Cust::criteria() const {
 }
 
 void Frm_S_Cust::search() {
-    const std::optional<workbench::Statement> statement = customersearch::statement(criteria());
+    const std::optional<workbench::Statement> statement =
+        customersearch::statement(ctx_.data.db().dialect(), criteria());
     if (!statement) {
         ctx_.prompter.info(kNothingToSearch, kNotice, this);
         return;

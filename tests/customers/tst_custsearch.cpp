@@ -65,7 +65,7 @@ class TestCustSearch : public test::WindowTest {
 
     // The customer codes a statement finds, in its order.
     QStringList found(const Criteria& c) {
-        const auto s = customersearch::statement(c);
+        const auto s = customersearch::statement(db().dialect(), c);
         if (!s) return {QStringLiteral("<none>")};
         QStringList out;
         QSqlQuery q = db().exec(db().dialect().keyOrdered(s->sql), s->params);
@@ -184,14 +184,14 @@ private slots:
 
     // Every condition together, in the fixed order whatever the tab order; no condition: nothing.
     void joinedInFixedOrder() {
-        QVERIFY(!customersearch::statement(Criteria{}));
+        QVERIFY(!customersearch::statement(db().dialect(), Criteria{}));
         Criteria c;
         c.category = "01", c.company = "a", c.address = "a", c.postCode = "1", c.country = "a",
         c.custType = "a";
         c.province = "a", c.city = "a", c.introduce = "a", c.custFrom = "a", c.fax = "1", c.tel = "1";
         c.email = "a", c.url = "a", c.income = "1", c.user = kOwner, c.mainContact = "a";
         c.from = c.to = QDate(2024, 1, 1);
-        const auto s = customersearch::statement(c);
+        const auto s = customersearch::statement(db().dialect(), c);
         QVERIFY(s);
         const QStringList order{
             "Category",  "Company",  "Address",   "PostCode", "CustType",   "Country", "Province",
