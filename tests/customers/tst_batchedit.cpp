@@ -151,6 +151,31 @@ private slots:
                  refuseThird ? QStringLiteral("old") : QStringLiteral("杭州"));
     }
 
+    // A batch larger than one statement's list of codes is still one transaction: a refusal of its
+    // last row undoes the rows written before.
+    void largeBatchIsOneTransaction() {
+        QStringList codes;
+        for (int i = 0; i < 620; ++i) codes << QStringLiteral("KH%1").arg(i, 4, 10, QLatin1Char('0'));
+        for (const QString& code : codes)
+            db().execute("insert into custom (CustCode, City) values (:c, 'old')", {{"c", code}});
+        ws->loginAsAdmin();
+        QVERIFY(openWorkbench());
+        customers().setCurrentRow(int(codes.size()) - 1);  // the list holds every row
+        QList<int> all;
+        for (int r = 0; r < codes.size(); ++r) all << r;
+        child<DBGrid>(*mw, "Grid_Cust")->selectRows(all);
+        refuseUpdatesOf(codes.last());
+        ws->prompter.expect(kFailed, QMessageBox::Ok, QStringLiteral("询问"));
+        run([&](QDialog& d) {
+            QCOMPARE(child<QLabel>(d, "Lbl")->text(), QStringLiteral("当前选中的记录数为: 620"));
+            choose(d, QStringLiteral("城市"));
+            type(d, "Combo_content", QStringLiteral("杭州"));
+            click(d, "Btn_OK");
+            d.reject();
+        });
+        QCOMPARE(db().scalar("select count(*) from custom where City='old'").toInt(), codes.size());
+    }
+
     // Without a selection the current customer alone is changed.
     void currentCustomerOnly() {
         addCustomers();
