@@ -8,11 +8,7 @@
 
 namespace qv {
 
-namespace {
-
-// The workbench in front; a new one opens maximised and loads its lists. `loaded` tells whether
-// that happened now.
-Frm_Custom* showWorkbench(Context& ctx, Frm_Main& main, bool* loaded = nullptr) {
+Frm_Custom* showWorkbench(Context& ctx, Frm_Main& main, bool* loaded) {
     bool created = false;
     auto* w = main.showChildForm<Frm_Custom>([&ctx, &created] {
         created = true;
@@ -25,8 +21,6 @@ Frm_Custom* showWorkbench(Context& ctx, Frm_Main& main, bool* loaded = nullptr) 
     if (loaded) *loaded = now;
     return w;
 }
-
-}  // namespace
 
 void installWorkbenchCommands(Context& ctx, Frm_Main& main) {
     main.setHandler(Frm_Main::kFirstShowWorkbench, [&ctx, &main] { showWorkbench(ctx, main); });

@@ -96,6 +96,11 @@ QString Dialect::likeCondition(const QString& column, const QString& param) {
     return column + QStringLiteral(" like :") + param + QStringLiteral(" escape '!'");
 }
 
+QString Dialect::containsCondition(const QString& column, const QString& param) const {
+    if (isSqlite()) return likeCondition(column, param);
+    return QStringLiteral("cast(%1 as text) ilike :%2 escape '!'").arg(column, param);
+}
+
 QString Dialect::likePrefix(const QString& typed) {
     QString pattern = typed;
     pattern.replace(QLatin1Char('!'), QStringLiteral("!!"));

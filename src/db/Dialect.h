@@ -55,6 +55,12 @@ public:
     // (PostgreSQL would otherwise read it as its escape character), so "!" is the escape.
     static QString likeCondition(const QString& column, const QString& param);
     static QString likePrefix(const QString& typed);
+    // A search for the typed text anywhere in a text column, ignoring case like every text comparison,
+    // with the value "%" + likePrefix(typed). On PostgreSQL it is an ILIKE on the column's text: the
+    // planner estimates that from the column's statistics, while it guesses a fixed share of matches
+    // for a LIKE on citext, and a selective search of a large table then walks the whole key index to
+    // fill its first page instead of scanning the table once.
+    QString containsCondition(const QString& column, const QString& param) const;
 
     static std::unique_ptr<Dialect> create(Driver d);
     static constexpr const char* kDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
