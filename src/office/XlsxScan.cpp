@@ -25,7 +25,18 @@ bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c =
 // The whole part must be valid UTF-8 of XML characters, without carriage returns (which XML
 // folds into line feeds) and without U+FFFE/U+FFFF.
 void checkCharacters(const unsigned char* p, const unsigned char* end) {
+    constexpr quint64 kHighBits = 0x8080808080808080ull, kSpaces = 0x2020202020202020ull;
     while (p < end) {
+        // Eight bytes at once while they are printable ASCII: no high bit, and no byte below 0x20
+        // (subtracting 0x20 from each would borrow and set its high bit).
+        if (end - p >= 8) {
+            quint64 x;
+            std::memcpy(&x, p, 8);
+            if ((x & kHighBits) == 0 && ((x - kSpaces) & kHighBits) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         const unsigned char c = *p;
         if (c < 0x80) {
             if (c < 0x20 && c != '\t' && c != '\n') refuse();
@@ -266,7 +277,8 @@ private:
         const char* lt = static_cast<const char*>(std::memchr(p_, '<', size_t(end_ - p_)));
         p_ = lt ? lt : end_;
         text_ = QByteArrayView(start, p_ - start);
-        if (text_.contains("]]>")) refuse();
+        for (const char* q = start; (q = static_cast<const char*>(std::memchr(q, '>', size_t(p_ - q)))); ++q)
+            if (q - start >= 2 && q[-1] == ']' && q[-2] == ']') refuse();
         if (stack_.empty()) {  // outside the root element only white space may stand
             for (char c : text_)
                 if (!isSpace(c)) refuse();
