@@ -8,6 +8,7 @@
 #include "OfficeError.h"
 #include "SheetReader.h"
 #include "UsedRange.h"
+#include "XlsxScan.h"
 #include "ZipArchive.h"
 
 namespace qv {
@@ -33,7 +34,9 @@ private:
     ZipArchive zip_;
 };
 
-QStringView attr(const QXmlStreamReader& xml, const char* name) { return xml.attributes().value(QLatin1StringView(name)); }
+QStringView attr(const QXmlStreamReader& xml, const char* name) {
+    return xml.attributes().value(QLatin1StringView(name));
+}
 
 // The r:id attribute, whichever prefix or namespace version the producer chose.
 QString relationId(const QXmlStreamReader& xml) {
@@ -71,7 +74,8 @@ QString folderOf(const QString& part) {
 QString relsOf(const QString& part) {
     const QString folder = folderOf(part);
     const QString file = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
-    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + file + QStringLiteral(".rels");
+    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + file +
+           QStringLiteral(".rels");
 }
 
 // The text of a shared or inline string: its <t> elements, without phonetic runs.
@@ -83,7 +87,8 @@ QString stringItem(QXmlStreamReader& r) {
         r.readNext();
         if (r.isStartElement()) {
             ++depth;
-            if (r.name() == u"rPh") ++phonetic;
+            if (r.name() == u"rPh")
+                ++phonetic;
             else if (r.name() == u"t" && phonetic == 0) {
                 text += r.readElementText(QXmlStreamReader::IncludeChildElements);
                 --depth;
@@ -158,7 +163,8 @@ struct Context {
     bool date1904 = false;
 };
 
-QString cellText(const QString& type, const QString& value, const QString& inlineText, int style, const Context& ctx) {
+QString cellText(const QString& type, const QString& value, const QString& inlineText, int style,
+                 const Context& ctx) {
     if (type == u"s") {
         bool ok = false;
         const int i = value.trimmed().toInt(&ok);
@@ -166,8 +172,9 @@ QString cellText(const QString& type, const QString& value, const QString& inlin
     }
     if (type == u"inlineStr") return inlineText;
     if (type == u"str" || type == u"e") return value;
-    if (type == u"b") return value.trimmed() == u"1" || value.trimmed() == u"true" ? QStringLiteral("TRUE")
-                                                                                  : QStringLiteral("FALSE");
+    if (type == u"b")
+        return value.trimmed() == u"1" || value.trimmed() == u"true" ? QStringLiteral("TRUE")
+                                                                     : QStringLiteral("FALSE");
     if (type == u"d") {
         const QDateTime dt = QDateTime::fromString(value.trimmed(), Qt::ISODate);
         if (!dt.isValid()) return value;
@@ -183,27 +190,49 @@ QString cellText(const QString& type, const QString& value, const QString& inlin
     return cellvalue::numberText(number);
 }
 
+// Turns the rows and cells of a worksheet into the used range; both sheet readers feed it.
+class CellCollector : public xlsxscan::SheetSink {
+public:
+    CellCollector(const Context& ctx, UsedRange& range) : ctx_(ctx), range_(range) {}
+
+    void row(QStringView r) override {
+        bool ok = false;
+        const uint n = r.toUInt(&ok);
+        row_ = ok && n > 0 ? n - 1 : nextRow_;
+        nextRow_ = row_ + 1;
+        nextColumn_ = 0;
+    }
+
+    // False when the cell's reference is malformed.
+    bool cell(QStringView ref, const QString& type, QStringView s, const QString& value,
+              const QString& inlineText) override {
+        quint32 cellRow = row_, column = nextColumn_;
+        if (!ref.isEmpty() && !parseReference(ref, &cellRow, &column)) return false;
+        nextColumn_ = column + 1;
+        bool hasStyle = false;
+        const int style = s.toInt(&hasStyle);
+        range_.add(cellRow, column, cellText(type, value, inlineText, hasStyle ? style : -1, ctx_));
+        return true;
+    }
+
+private:
+    const Context& ctx_;
+    UsedRange& range_;
+    quint32 row_ = 0, nextRow_ = 0, nextColumn_ = 0;
+};
+
 void readCells(const QByteArray& xml, const Context& ctx, UsedRange& range, const QString& path) {
     QXmlStreamReader r(xml);
-    quint32 row = 0, nextRow = 0, nextColumn = 0;
+    CellCollector cells(ctx, range);
     while (!r.atEnd()) {
         r.readNext();
         if (!r.isStartElement()) continue;
         if (r.name() == u"row") {
-            bool ok = false;
-            const uint n = attr(r, "r").toUInt(&ok);
-            row = ok && n > 0 ? n - 1 : nextRow;
-            nextRow = row + 1;
-            nextColumn = 0;
+            cells.row(attr(r, "r"));
         } else if (r.name() == u"c") {
-            quint32 cellRow = row, column = nextColumn;
             const QStringView ref = attr(r, "r");
-            if (!ref.isEmpty() && !parseReference(ref, &cellRow, &column))
-                throw OfficeError::notAWorkbook(path, QStringLiteral("单元格 %1").arg(ref.toString()));
-            nextColumn = column + 1;
-            const QString type = attr(r, "t").toString();
-            bool hasStyle = false;
-            const int style = attr(r, "s").toInt(&hasStyle);
+            const QString refText = ref.toString(), type = attr(r, "t").toString(),
+                          style = attr(r, "s").toString();
             QString value, inlineText;
             while (!r.atEnd()) {
                 r.readNext();
@@ -216,7 +245,8 @@ void readCells(const QByteArray& xml, const Context& ctx, UsedRange& range, cons
                 else
                     r.skipCurrentElement();  // formulas and extensions
             }
-            range.add(cellRow, column, cellText(type, value, inlineText, hasStyle ? style : -1, ctx));
+            if (!cells.cell(refText, type, style, value, inlineText))
+                throw OfficeError::notAWorkbook(path, QStringLiteral("单元格 %1").arg(refText));
         }
     }
     if (r.hasError()) throw OfficeError::notAWorkbook(path, r.errorString());
@@ -239,6 +269,8 @@ SheetTable readXlsx(const QString& path) {
     if (!workbookRels) throw OfficeError::notAWorkbook(path, QStringLiteral("workbook rels"));
     const QHash<QString, Relation> rels = relations(*workbookRels, folderOf(workbookPart));
 
+    const bool fastReader = xlsxscan::mode() == xlsxscan::Mode::Fast;
+    xlsxscan::LastRead used;
     Context ctx;
     QStringList sheetParts;
     int activeTab = 0;
@@ -263,7 +295,12 @@ SheetTable readXlsx(const QString& path) {
 
     for (const Relation& rel : rels) {
         if (rel.type.endsWith(QStringLiteral("/sharedStrings"))) {
-            if (auto xml = pkg.part(rel.target)) ctx.strings = sharedStrings(*xml);
+            if (auto xml = pkg.part(rel.target)) {
+                std::optional<QStringList> fast;
+                if (fastReader) fast = xlsxscan::sharedStrings(*xml);
+                used.strings = fast.has_value();
+                ctx.strings = fast ? std::move(*fast) : sharedStrings(*xml);
+            }
         } else if (rel.type.endsWith(QStringLiteral("/styles"))) {
             if (auto xml = pkg.part(rel.target)) ctx.formats = cellFormatKinds(*xml);
         }
@@ -271,7 +308,15 @@ SheetTable readXlsx(const QString& path) {
     const auto sheet = pkg.part(sheetPart);
     if (!sheet) throw OfficeError::notAWorkbook(path, sheetPart);
     UsedRange range;
-    readCells(*sheet, ctx, range, path);
+    if (fastReader) {
+        CellCollector cells(ctx, range);
+        used.cells = xlsxscan::sheet(*sheet, cells);
+    }
+    if (!used.cells) {
+        range = UsedRange();  // drop what the fast reader collected before it gave up
+        readCells(*sheet, ctx, range, path);
+    }
+    xlsxscan::setLastRead(used);
     return range.take(path);
 }
 
