@@ -6,10 +6,11 @@
 //   - the sales search by date alone until the bill list shows its first rows (target: 1 s).
 //
 //   bench_sales_summary [--lines N] [--customers N] [--sqlite FILE] [--pg "host=H port=P user=U"]
-//                       [--no-sqlite] [--rebuild]
+//                       [--no-sqlite] [--rebuild] [--screenshots DIR]
 //
 // Without --pg the server comes from QUORVAN_TEST_PG when it is set; the PostgreSQL database is named
-// qv_bench_sales_N and kept. The SQLite file defaults to quorvan-bench/sales-N.db in the temp folder.
+// qv_bench_sales_summary_N and kept. The SQLite file defaults to quorvan-bench/sales-summary-N.db in the temp
+// folder.
 
 #include <QApplication>
 #include <QDateEdit>
@@ -226,6 +227,14 @@ void report(const QString& what, double seconds, const QString& target, bool ok,
     out().flush();
 }
 
+QString shots;  // where pictures of the windows go after their runs; empty: none
+
+void picture(QWidget& w, const QString& name) {
+    if (shots.isEmpty()) return;
+    QDir().mkpath(shots);
+    w.grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+}
+
 int measure(const ConnectionSettings& s) {
     QTemporaryDir home;
     Frm_Data data(home.path());
@@ -272,6 +281,7 @@ int measure(const ConnectionSettings& s) {
                    .arg(run / bare, 0, 'f', 2)
                    .arg(w.dataset()->rowCount())
                    .arg(footers.trimmed()));
+        picture(w, QLatin1String(kind->className));
     }
 
     {
@@ -287,6 +297,7 @@ int measure(const ConnectionSettings& s) {
         });
         report(QStringLiteral("sales search by date alone"), search, QStringLiteral("target <= 1000 ms"),
                search <= 1.0, QStringLiteral("%1 bills").arg(data.Qry_Sale->recordCount()));
+        picture(w, QStringLiteral("Frm_S_Sale"));
     }
     return prompter.count > 0 ? 1 : 0;
 }
@@ -321,10 +332,12 @@ int main(int argc, char** argv) {
             sqlite = false;
         else if (a == QLatin1String("--rebuild"))
             rebuild = true;
+        else if (a == QLatin1String("--screenshots") && i + 1 < args.size())
+            shots = args[++i];
         else {
             fprintf(stderr,
                     "usage: bench_sales_summary [--lines N] [--customers N] [--sqlite FILE] "
-                    "[--pg \"host=H port=P user=U\"] [--no-sqlite] [--rebuild]\n");
+                    "[--pg \"host=H port=P user=U\"] [--no-sqlite] [--rebuild] [--screenshots DIR]\n");
             return 2;
         }
     }
@@ -333,7 +346,7 @@ int main(int argc, char** argv) {
         if (file.isEmpty()) {
             const QDir dir(QDir::temp().filePath(QStringLiteral("quorvan-bench")));
             QDir().mkpath(dir.path());
-            file = dir.filePath(QStringLiteral("sales-%1.db").arg(lines));
+            file = dir.filePath(QStringLiteral("sales-summary-%1.db").arg(lines));
         }
         ConnectionSettings s;
         s.driver = Driver::Sqlite;
@@ -343,7 +356,7 @@ int main(int argc, char** argv) {
     }
     if (!pg.isEmpty()) {
         const ConnectionSettings s =
-            ConnectionSettings::fromKeywords(pg, QStringLiteral("qv_bench_sales_%1").arg(lines));
+            ConnectionSettings::fromKeywords(pg, QStringLiteral("qv_bench_sales_summary_%1").arg(lines));
         out() << "PostgreSQL " << s.server << Qt::endl;
         ok = run(s, lines, customers, rebuild) && ok;
     }
