@@ -341,17 +341,17 @@ private slots:
             // Only B1 and B2 (甲公司) lie in the first run's period; the second's holds B3 (乙公司).
             thread.reset(second.start(ws->settings, kind, kTo, kTo, !locked));
             QTRY_VERIFY(second.started.load());
-            if (db().isSqlite()) {
-                QTest::qWait(400);
-                secondWaited = !second.done;
-            } else {
-                // The second run's backend shows up among the waiting lock requests, or it finishes.
-                const QString waiting = QStringLiteral(
-                    "select count(*) from pg_stat_activity where wait_event_type = 'Lock' and "
-                    "datname = current_database()");
-                QTRY_VERIFY_WITH_TIMEOUT(second.done || db().scalar(waiting).toInt() > 0, 10000);
-                secondWaited = !second.done;
-            }
+            // The second run either ends soon (it got through) or is held: on PostgreSQL its backend
+            // shows up waiting for a lock; SQLite cannot be asked, so the run is given a few seconds.
+            const QString waiting = QStringLiteral(
+                "select count(*) from pg_stat_activity where wait_event_type = 'Lock' and "
+                "datname = current_database()");
+            const bool sqlite = db().isSqlite();
+            const bool settled = QTest::qWaitFor(
+                [&] { return second.done.load() || (!sqlite && db().scalar(waiting).toInt() > 0); },
+                sqlite ? 3000 : 10000);
+            secondWaited = !second.done;
+            QVERIFY(settled || sqlite);
         });
         run.run(kFrom, kFrom, {}, first);
         thread->wait();

@@ -117,12 +117,18 @@ bool build(const ConnectionSettings& s, int lines, int customers) {
                         : QStringLiteral("lpad((") + e + QStringLiteral(")::text, ") + QString::number(w) +
                               QStringLiteral(", '0')");
         };
-        const QString day = lite ? QStringLiteral(
-                                       "strftime('%Y-%m-%d %H:%M:%S', '2023-01-01', '+' || (i % 731) || "
-                                       "' days', '+' || (i % 36000) || ' seconds')")
-                                 : QStringLiteral(
-                                       "timestamp '2023-01-01' + (i % 731) * interval '1 day' + "
-                                       "(i % 36000) * interval '1 second'");
+        // Bills are written day after day, each with its lines together, as the bill editor saves them.
+        const QString dayOf = QStringLiteral("(i * 731 / ") + b + QLatin1Char(')');
+        const QString day =
+            lite ? QStringLiteral(
+                       "strftime('%Y-%m-%d %H:%M:%S', '2023-01-01', '+' || %1 || ' days', '+' || "
+                       "(i % 36000) || ' seconds')")
+                       .arg(dayOf)
+                 : QStringLiteral(
+                       "timestamp '2023-01-01' + %1 * interval '1 day' + (i % 36000) * interval '1 "
+                       "second'")
+                       .arg(dayOf);
+        const QString bill = QStringLiteral("(i - 1) / %1 + 1").arg(lines / bills);  // the line's bill
         db.begin();
         db.execute(QStringLiteral("insert into custom (CustCode, Company, F_User) select 'K' || %1, "
                                   "'客户 ' || %1, 'Admin' from %2")
@@ -142,10 +148,8 @@ bool build(const ConnectionSettings& s, int lines, int customers) {
                            "Number, DisCount, SaleMoney) select 'FH' || %1, 'K' || %2, 'P' || %3, "
                            "'商品 ' || %3, (i % 100) + 0.5, (i % 7) + 0.5, 1, ((i % 100) + 0.5) * ((i % 7) "
                            "+ 0.5) from %4")
-                .arg(padded(QStringLiteral("i % ") + b + QStringLiteral(" + 1"), 8),
-                     padded(QStringLiteral("(i % ") + b + QStringLiteral(" + 1) % ") + c +
-                                QStringLiteral(" + 1"),
-                            6),
+                .arg(padded(bill, 8),
+                     padded(QLatin1Char('(') + bill + QStringLiteral(") % ") + c + QStringLiteral(" + 1"), 6),
                      padded(QStringLiteral("i * 7 % 2000 + 1"), 5), series(l)));
         db.commit();
         db.exec(QStringLiteral("analyze"));
