@@ -54,9 +54,13 @@ SalesStatement saleSearchAny(const SaleSearch& search) {
 
 SalesStatement saleSearchBills(const SaleSearch& search) {
     SalesStatement c = saleSearchCondition(search);
-    c.sql =
-        QStringLiteral("select * from T_sale where BillCode in (select BillCode from S_saleDetail where %1)")
-            .arg(c.sql);
+    // A line's date is its bill's date: the bills are read in date order through the date index, those
+    // outside the period never reached. Each bill is tested through the index of the lines' bill number
+    // and stops at its first matching line, so the first bills show at once however many match.
+    c.sql = QStringLiteral(
+                "select * from T_sale where SaleDate>=:from and SaleDate<:to and exists (select 1 from "
+                "S_saleDetail l where l.BillCode=T_sale.BillCode and %1) order by SaleDate")
+                .arg(c.sql);
     return c;
 }
 

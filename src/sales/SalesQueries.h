@@ -25,7 +25,8 @@ SalesStatement saleSearchCondition(const SaleSearch& search);
 // Whether any sold line meets the search: one row of one value, true or false.
 SalesStatement saleSearchAny(const SaleSearch& search);
 // The bills that have at least one line meeting the search, each once. The bills are chosen by a
-// sub-select over the same conditions, so any number of them is found.
+// sub-select over the same conditions (never a list of their numbers), so any number of them is found;
+// they come in date order.
 SalesStatement saleSearchBills(const SaleSearch& search);
 // The bill list when the sales search opens: every bill.
 QString allBillsStatement();

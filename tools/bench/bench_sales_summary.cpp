@@ -6,7 +6,7 @@
 //   - the sales search by date alone until the bill list shows its first rows (target: 1 s).
 //
 //   bench_sales_summary [--lines N] [--customers N] [--sqlite FILE] [--pg "host=H port=P user=U"]
-//                       [--no-sqlite] [--rebuild] [--screenshots DIR]
+//                       [--no-sqlite] [--rebuild] [--search-only] [--screenshots DIR]
 //
 // Without --pg the server comes from QUORVAN_TEST_PG when it is set; the PostgreSQL database is named
 // qv_bench_sales_summary_N and kept. The SQLite file defaults to quorvan-bench/sales-summary-N.db in the temp
@@ -231,7 +231,8 @@ void report(const QString& what, double seconds, const QString& target, bool ok,
     out().flush();
 }
 
-QString shots;  // where pictures of the windows go after their runs; empty: none
+bool searchOnly = false;  // only the sales search is measured
+QString shots;            // where pictures of the windows go after their runs; empty: none
 
 void picture(QWidget& w, const QString& name) {
     if (shots.isEmpty()) return;
@@ -263,6 +264,7 @@ int measure(const ConnectionSettings& s) {
 
     for (const SalesSummaryKind* kind :
          {&productSummaryKind(), &customerSummaryKind(), &salesmanSummaryKind()}) {
+        if (searchOnly) break;
         const double bare = timed(commandLine(s, bareSelect(*kind)));
         SalesSummaryWindow w(ctx, *kind);
         w.findChild<QDateEdit*>(QStringLiteral("Date_From"))->setDate(kFirstDay);
@@ -336,12 +338,15 @@ int main(int argc, char** argv) {
             sqlite = false;
         else if (a == QLatin1String("--rebuild"))
             rebuild = true;
+        else if (a == QLatin1String("--search-only"))
+            searchOnly = true;
         else if (a == QLatin1String("--screenshots") && i + 1 < args.size())
             shots = args[++i];
         else {
             fprintf(stderr,
                     "usage: bench_sales_summary [--lines N] [--customers N] [--sqlite FILE] "
-                    "[--pg \"host=H port=P user=U\"] [--no-sqlite] [--rebuild] [--screenshots DIR]\n");
+                    "[--pg \"host=H port=P user=U\"] [--no-sqlite] [--rebuild] [--search-only] "
+                    "[--screenshots DIR]\n");
             return 2;
         }
     }
