@@ -1,6 +1,8 @@
 #include "SalesSummary.h"
 
 #include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlField>
 
 #include "Dataset.h"
 #include "DbError.h"
@@ -62,15 +64,43 @@ namespace {
 // A part of a text: the operator's % and _ stay wildcards, "!" is the escape character.
 QString likeContains(const QString& typed) { return QLatin1Char('%') + Dialect::likePrefix(typed); }
 
-QString fillStatement(const SalesSummaryKind& kind) {
-    const QString group = QLatin1String(kind.groupColumn);
-    const QString price = kind.sumsPrice ? QStringLiteral(",saleprice") : QString();
-    const QString priceSum = kind.sumsPrice ? QStringLiteral(", sum(saleprice)") : QString();
+QString insertColumns(const SalesSummaryKind& kind) {
+    return QStringLiteral("insert into %1(%2,number%3,salemoney) ")
+        .arg(QLatin1String(kind.table), QLatin1String(kind.groupColumn),
+             kind.sumsPrice ? QStringLiteral(",saleprice") : QString());
+}
+
+// The period's lines grouped by the kind's column; `from` and `to` are placeholders or values.
+QString groupedSelect(const SalesSummaryKind& kind, const QString& from, const QString& to) {
     // Quantities are summed with their fractions: the work tables keep them.
     return QStringLiteral(
-               "insert into %1(%2,number%3,salemoney) select %2, sum(number)%4, sum(salemoney) "
-               "from S_saleDetail where saledate>=:from and saledate<:to group by %2")
-        .arg(QLatin1String(kind.table), group, price, priceSum);
+               "select %1, sum(number) as number%2, sum(salemoney) as salemoney from S_saleDetail "
+               "where saledate>=%3 and saledate<%4 group by %1")
+        .arg(QLatin1String(kind.groupColumn),
+             kind.sumsPrice ? QStringLiteral(", sum(saleprice) as saleprice") : QString(), from, to);
+}
+
+// A value as the connection's driver writes it into a statement: PostgreSQL's driver sends bound values
+// exactly so, and a statement that creates a table cannot be prepared with placeholders.
+QString literal(const Database& db, const QVariant& value) {
+    QSqlField field(QStringLiteral("v"), QMetaType(QMetaType::QString));
+    field.setValue(db.dialect().bindValue(value));
+    return db.handle().driver()->formatValue(field);
+}
+
+// Fills the emptied work table with the period's groups. PostgreSQL plans an insert's select without
+// parallel workers, but a new table's select with them: the groups go into a table of the transaction
+// first, then into the work table.
+void fill(Database& db, const SalesSummaryKind& kind, const Params& period) {
+    if (db.isSqlite()) {
+        db.execute(insertColumns(kind) + groupedSelect(kind, QStringLiteral(":from"), QStringLiteral(":to")),
+                   period);
+        return;
+    }
+    db.execute(QStringLiteral("create temp table qv_summary_run on commit drop as ") +
+               groupedSelect(kind, literal(db, period.value(QStringLiteral("from"))),
+                             literal(db, period.value(QStringLiteral("to")))));
+    db.execute(insertColumns(kind) + QStringLiteral("select * from qv_summary_run"));
 }
 
 bool isLockTimeout(const DbError& e) {
@@ -82,7 +112,8 @@ bool isLockTimeout(const DbError& e) {
 
 }  // namespace
 
-SalesSummaryQuery salesSummaryQuery(const SalesSummaryKind& kind, const SalesSummaryFilter& filter) {
+SalesSummaryQuery salesSummaryQuery(const SalesSummaryKind& kind, const SalesSummaryFilter& filter,
+                                    bool sqlite) {
     SalesSummaryQuery q;
     QStringList where;
     if (kind.sumsPrice) {
@@ -101,8 +132,12 @@ SalesSummaryQuery salesSummaryQuery(const SalesSummaryKind& kind, const SalesSum
     }
     q.sql = QStringLiteral("select * from ") + QLatin1String(kind.shownFrom);
     if (!where.isEmpty()) q.sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    // One group per row: the group column orders the rows completely, also when read in pages.
-    q.sql += QStringLiteral(" order by ") + QLatin1String(kind.groupColumn);
+    // One group per row: the group column orders the rows completely, also when they are read in pages.
+    // PostgreSQL compares its case-insensitive text by lower-casing both sides; the bytes order the
+    // groups just as completely, many times faster.
+    const QString group = QLatin1String(kind.groupColumn);
+    q.sql += QStringLiteral(" order by ") +
+             (sqlite ? group : QStringLiteral("cast(%1 as text) collate \"C\"").arg(group));
     return q;
 }
 
@@ -121,7 +156,7 @@ void SalesSummaryRun::run(QDate from, QDate to, const SalesSummaryFilter& filter
     result.close();
     const Params period{{QStringLiteral("from"), QDateTime(from, QTime(0, 0))},
                         {QStringLiteral("to"), QDateTime(to.addDays(1), QTime(0, 0))}};
-    const SalesSummaryQuery shown = salesSummaryQuery(kind_, filter);
+    const SalesSummaryQuery shown = salesSummaryQuery(kind_, filter, db_.isSqlite());
 
     // SQLite waits for the database's write lock as long as the busy timeout says.
     int busyBefore = -1;
@@ -143,7 +178,7 @@ void SalesSummaryRun::run(QDate from, QDate to, const SalesSummaryFilter& filter
 
     const auto body = [&] {
         db_.execute(QStringLiteral("delete from ") + QLatin1String(kind_.table));
-        db_.execute(fillStatement(kind_), period);
+        fill(db_, kind_, period);
         if (afterFill_) afterFill_();
         result.setSql(shown.sql);
         result.setParams(shown.params);

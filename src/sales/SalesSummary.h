@@ -40,7 +40,8 @@ struct SalesSummaryQuery {
     QString sql;
     Params params;
 };
-SalesSummaryQuery salesSummaryQuery(const SalesSummaryKind& kind, const SalesSummaryFilter& filter);
+SalesSummaryQuery salesSummaryQuery(const SalesSummaryKind& kind, const SalesSummaryFilter& filter,
+                                    bool sqlite);
 
 // One run of a sales summary: empties its work table, fills it with the sold lines of the period
 // grouped by the kind's column, and reads the rows to show. All of it happens in one transaction that
