@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -113,6 +115,11 @@ Frm_Custom::Frm_Custom(Context& ctx, QWidget* parent) : QWidget(parent), ctx_(ct
     Dataset* customers = d.Qry_Cust;
     connect(customers, &Dataset::currentRowChanged, this, &Frm_Custom::followCurrentCustomer);
     connect(customers, &Dataset::closed, this, &Frm_Custom::followCurrentCustomer);
+    // Back in front, the sales page shows the current customer's bills again (see followCurrentCustomer).
+    if (ctx_.main)
+        connect(ctx_.main->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            if (sub && sub->widget() == this) followCurrentCustomer();
+        });
 
     if (ctx_.main) {
         setCustomerSelection(*ctx_.main, this, [this] { return selectedCustomers(); });
@@ -464,13 +471,15 @@ void Frm_Custom::followCurrentCustomer() {
     const Dataset& customers = *ctx_.data.Qry_Cust;
     const QString code =
         customers.isOpen() && customers.currentRow() >= 0 ? customers.text(kCustCode) : QString();
-    if (saleLoaded_ && code == saleCode_) return;
+    const workbench::Statement bills = workbench::saleList(code);
+    // The sales search gives the shared bill list a statement of its own: then the page loads the
+    // customer's bills again even though the customer stayed the same.
+    const Dataset& sales = *ctx_.data.Qry_Sale;
+    const bool showsOwn = sales.isOpen() && sales.sql() == bills.sql && sales.params() == bills.params;
+    if (saleLoaded_ && code == saleCode_ && showsOwn) return;
     saleLoaded_ = true;
     saleCode_ = code;
-    guarded([this, &code] {
-        const workbench::Statement bills = workbench::saleList(code);
-        ctx_.data.OpenQuery(*ctx_.data.Qry_Sale, bills.sql, bills.params);
-    });
+    guarded([this, &bills] { ctx_.data.OpenQuery(*ctx_.data.Qry_Sale, bills.sql, bills.params); });
 }
 
 // A double-click stands for the page's edit command and goes through it, so it asks for the same
