@@ -42,6 +42,8 @@ private slots:
     void refusesNonWorkbooks();
     void cellTexts_data();
     void cellTexts();
+    void formatCodes_data();
+    void formatCodes();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -51,8 +53,9 @@ private:
 namespace {
 
 QString chineseText(int i) {
-    static const QString words[] = {QStringLiteral("北京"), QStringLiteral("上海贸易"), QStringLiteral("有限公司"),
-                                    QStringLiteral("客户"), QStringLiteral("深圳科技"), QStringLiteral("广州")};
+    static const QString words[] = {QStringLiteral("北京"),     QStringLiteral("上海贸易"),
+                                    QStringLiteral("有限公司"), QStringLiteral("客户"),
+                                    QStringLiteral("深圳科技"), QStringLiteral("广州")};
     QString s;
     for (int k = 0; k <= i % 7; ++k) s += words[(i + k) % 6];
     return s + QString::number(i);
@@ -83,29 +86,33 @@ void TestOffice::roundTrip() {
     // Longer than a cell holds: cut to 32 767 characters, which in .xls span eight CONTINUE records.
     const QString hugeText = QString(40000, u'字');
     QList<QVariantList> rows = {
-        {1, QStringLiteral("北京华远贸易有限公司"), 3.5, qlonglong(13800138000), QDate(2024, 3, 5), QVariant()},
+        {1, QStringLiteral("北京华远贸易有限公司"), 3.5, qlonglong(13800138000), QDate(2024, 3, 5),
+         QVariant()},
         {-2, QStringLiteral("Müller & Co., \"quoted\""), 0.1, QStringLiteral("010-88886666"),
          QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58)), longText},
         {QVariant(), QString(), 1234567.891, qlonglong(1234567890123456), QDate(1900, 1, 1), 2.5},
         {536870912, QStringLiteral("  前后空格  "), -0.25, 1e20, QTime(8, 30, 0), hugeText},
-        {true, QStringLiteral("X"), QVariant(QMetaType(QMetaType::Double)), 0, QDate(1899, 12, 31), 0.30000000000000004},
+        {true, QStringLiteral("X"), QVariant(QMetaType(QMetaType::Double)), 0, QDate(1899, 12, 31),
+         0.30000000000000004},
     };
     const QStringList expected[] = {
-        {QStringLiteral("1"), QStringLiteral("北京华远贸易有限公司"), QStringLiteral("3.5"), QStringLiteral("13800138000"),
-         QStringLiteral("2024-03-05"), QString()},
+        {QStringLiteral("1"), QStringLiteral("北京华远贸易有限公司"), QStringLiteral("3.5"),
+         QStringLiteral("13800138000"), QStringLiteral("2024-03-05"), QString()},
         {QStringLiteral("-2"), QStringLiteral("Müller & Co., \"quoted\""), QStringLiteral("0.1"),
          QStringLiteral("010-88886666"), QStringLiteral("2023-12-31 23:59:58"), longText},
         {QString(), QString(), QStringLiteral("1234567.891"), QStringLiteral("1234567890123456"),
          QStringLiteral("1900-01-01"), QStringLiteral("2.5")},
-        {QStringLiteral("536870912"), QStringLiteral("  前后空格  "), QStringLiteral("-0.25"), QStringLiteral("1E+20"),
-         QStringLiteral("08:30:00"), hugeText.left(32767)},
-        {QStringLiteral("1"), QStringLiteral("X"), QString(), QStringLiteral("0"), QStringLiteral("1899-12-31"),
-         QStringLiteral("0.3")},
+        {QStringLiteral("536870912"), QStringLiteral("  前后空格  "), QStringLiteral("-0.25"),
+         QStringLiteral("1E+20"), QStringLiteral("08:30:00"), hugeText.left(32767)},
+        {QStringLiteral("1"), QStringLiteral("X"), QString(), QStringLiteral("0"),
+         QStringLiteral("1899-12-31"), QStringLiteral("0.3")},
     };
     const int fixed = int(rows.size());
     for (int i = 0; i < 3000; ++i) {
-        const QString text = i % 3 ? chineseText(i) : QStringLiteral("Customer %1 ").arg(i).repeated(1 + i % 9);
-        rows.append({i, text, i * 0.5 + 0.25, -i, QVariant(), i % 10 == 0 ? QVariant(QStringLiteral("重复")) : QVariant()});
+        const QString text =
+            i % 3 ? chineseText(i) : QStringLiteral("Customer %1 ").arg(i).repeated(1 + i % 9);
+        rows.append({i, text, i * 0.5 + 0.25, -i, QVariant(),
+                     i % 10 == 0 ? QVariant(QStringLiteral("重复")) : QVariant()});
     }
 
     const QString file = path(QStringLiteral("roundtrip.") + suffix);
@@ -119,12 +126,18 @@ void TestOffice::roundTrip() {
     QCOMPARE(table.headers(), titles);
     for (int r = 0; r < fixed; ++r)
         for (int c = 0; c < 6; ++c)
-            QVERIFY2(table.cell(1 + r, c) == expected[r][c],
-                     qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(table.cell(1 + r, c).left(60))));
+            QVERIFY2(
+                table.cell(1 + r, c) == expected[r][c],
+                qPrintable(
+                    QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(table.cell(1 + r, c).left(60))));
     for (int i = 0; i < 3000; ++i) {
         const QStringList& got = table.rows[1 + fixed + i];
-        const QStringList want = {QString::number(i), rows[fixed + i][1].toString(), QString::number(i * 0.5 + 0.25, 'g', 15),
-                                  QString::number(-i), QString(), i % 10 == 0 ? QStringLiteral("重复") : QString()};
+        const QStringList want = {QString::number(i),
+                                  rows[fixed + i][1].toString(),
+                                  QString::number(i * 0.5 + 0.25, 'g', 15),
+                                  QString::number(-i),
+                                  QString(),
+                                  i % 10 == 0 ? QStringLiteral("重复") : QString()};
         QVERIFY2(got == want, qPrintable(QStringLiteral("generated row %1: %2").arg(i).arg(got.join(u'|'))));
     }
 }
@@ -134,7 +147,8 @@ void TestOffice::roundTrip() {
 // than the file header can list.
 void TestOffice::largeXlsNeedsTableExtensionAndSecondSheet() {
     QList<SheetColumn> columns;
-    for (int c = 0; c < 8; ++c) columns.append({QStringLiteral("列%1").arg(c + 1), QStringLiteral("0.00"), 0});
+    for (int c = 0; c < 8; ++c)
+        columns.append({QStringLiteral("列%1").arg(c + 1), QStringLiteral("0.00"), 0});
     const QString file = path(QStringLiteral("large.xls"));
     const int dataRows = XlsWriter::kMaxRowsPerSheet + 99;  // 100 rows on the second sheet
     {
@@ -159,7 +173,7 @@ void TestOffice::largeXlsNeedsTableExtensionAndSecondSheet() {
     QCOMPARE(difatSectors, 1u);
     f.close();
 
-    const SheetTable first = readSheet(file);
+    const SheetTable first = readXls(file);
     QCOMPARE(first.rowCount(), XlsWriter::kMaxRowsPerSheet);
     QCOMPARE(first.cell(0, 7), QStringLiteral("列8"));
     QCOMPARE(first.cell(1, 0), QStringLiteral("0.01"));
@@ -169,6 +183,10 @@ void TestOffice::largeXlsNeedsTableExtensionAndSecondSheet() {
     QCOMPARE(second.cell(0, 0), QStringLiteral("列1"));
     QCOMPARE(second.cell(1, 0), QString::number(65535 + 0.01, 'g', 15));
     QCOMPARE(second.cell(100, 3), QString::number(dataRows - 1 + 0.3 + 0.01, 'g', 15));
+    // Read as a workbook, the continuation comes back as one table under one title row.
+    const SheetTable whole = readSheet(file);
+    QCOMPARE(whole.rowCount(), 1 + dataRows);
+    QCOMPARE(whole.cell(dataRows, 3), second.cell(100, 3));
 }
 
 // The allocation table covers every sector including its own and its extension sectors, and
@@ -237,12 +255,14 @@ void TestOffice::writerLeavesNoFileWhenAbandoned() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old content"));
     f.close();
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("existing.") + suffix});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("existing.") + suffix});
 
     // Finishing replaces the earlier file.
     SheetWriter::writeSheet(existing, QStringLiteral("表"), {{QStringLiteral("A"), {}, 0}}, {{42}});
     QCOMPARE(readSheet(existing).cell(1, 0), QStringLiteral("42"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("existing.") + suffix});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("existing.") + suffix});
 }
 
 void TestOffice::writerRefusesMisuse() {
@@ -275,7 +295,8 @@ void TestOffice::sheetNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("valid");
     QTest::newRow("plain") << QStringLiteral("客户资料") << QStringLiteral("客户资料");
-    QTest::newRow("forbidden characters") << QStringLiteral("a/b\\c[d]e:f*g?h") << QStringLiteral("a_b_c_d_e_f_g_h");
+    QTest::newRow("forbidden characters")
+        << QStringLiteral("a/b\\c[d]e:f*g?h") << QStringLiteral("a_b_c_d_e_f_g_h");
     QTest::newRow("too long") << QString(40, u'表') << QString(31, u'表');
     QTest::newRow("empty") << QString() << QStringLiteral("Sheet1");
     QTest::newRow("apostrophes") << QStringLiteral("'名单'") << QStringLiteral("名单");
@@ -295,25 +316,28 @@ void TestOffice::sheetNames() {
 // guides, styles with date formats, cell references with gaps, absolute relationship targets.
 void TestOffice::readsXlsxProducedElsewhere() {
     const QString file = path(QStringLiteral("foreign.xlsx"));
-    writeZip(file, {
-        {QStringLiteral("_rels/.rels"),
-         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-        {QStringLiteral("xl/workbook.xml"),
-         R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr/><sheets><sheet name="数据" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-        {QStringLiteral("xl/_rels/workbook.xml.rels"),
-         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"},
-        {QStringLiteral("xl/sharedStrings.xml"),
-         QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="4" uniqueCount="4"><si><t>客户编号</t></si><si><r><rPr><b/></rPr><t>客户</t></r><r><t xml:space="preserve">名称 </t></r></si><si><t>张三</t><rPh sb="0" eb="2"><t>ZHANGSAN</t></rPh></si><si><t>A&amp;B &lt;公司&gt;</t></si></sst>)").toUtf8()},
-        {QStringLiteral("xl/styles.xml"),
-         R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/><numFmt numFmtId="165" formatCode="[Red]0.00;[Blue]\-0.00"/></numFmts><cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs><cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="22"/><xf numFmtId="165"/></cellXfs></styleSheet>)"},
-        {QStringLiteral("xl/worksheets/sheet1.xml"),
-         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="B2:AB5"/><sheetData>
+    writeZip(
+        file,
+        {
+            {QStringLiteral("_rels/.rels"),
+             R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+            {QStringLiteral("xl/workbook.xml"),
+             R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr/><sheets><sheet name="数据" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"),
+             R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"},
+            {QStringLiteral("xl/sharedStrings.xml"),
+             QStringLiteral(
+                 R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="4" uniqueCount="4"><si><t>客户编号</t></si><si><r><rPr><b/></rPr><t>客户</t></r><r><t xml:space="preserve">名称 </t></r></si><si><t>张三</t><rPh sb="0" eb="2"><t>ZHANGSAN</t></rPh></si><si><t>A&amp;B &lt;公司&gt;</t></si></sst>)")
+                 .toUtf8()},
+            {QStringLiteral("xl/styles.xml"), R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/><numFmt numFmtId="165" formatCode="[Red]0.00;[Blue]\-0.00"/></numFmts><cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs><cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="22"/><xf numFmtId="165"/></cellXfs></styleSheet>)"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"),
+             R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="B2:AB5"/><sheetData>
 <row r="2"><c r="B2" t="s"><v>0</v></c><c r="C2" t="s"><v>1</v></c><c r="AB2" t="inlineStr"><is><t>最后一列</t></is></c></row>
 <row r="3"><c r="B3"><v>13800138000</v></c><c t="s"><v>2</v></c><c r="E3" s="1"><v>45356</v></c><c s="2"><v>45357</v></c><c s="3"><v>45356.5</v></c><c s="4"><v>-3.5</v></c></row>
 <row r="4"><c r="C4" t="s"><v>3</v></c><c r="D4"><v>0.30000000000000004</v></c><c r="E4"><v>1.5E-7</v></c></row>
 <row r="5"><c r="B5" t="s"/><c r="C5"><v></v></c></row>
 </sheetData></worksheet>)"},
-    });
+        });
     const SheetTable t = readSheet(file);
     QCOMPARE(t.columnCount, 27);  // B to AB
     QCOMPARE(t.rowCount(), 3);    // rows 2 to 4; row 5 holds nothing
@@ -335,20 +359,26 @@ void TestOffice::readsActiveSheetOnlyAndBooleansErrorsFormulas() {
     const QString file = path(QStringLiteral("active.xlsx"));
     const QByteArray sheetHead =
         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
-    writeZip(file, {
-        {QStringLiteral("xl/workbook.xml"),
-         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr date1904="1"/><bookViews><workbookView activeTab="1"/></bookViews><sheets><sheet name="一" sheetId="1" r:id="rA"/><sheet name="二" sheetId="2" r:id="rB"/></sheets></workbook>)"},
-        {QStringLiteral("xl/_rels/workbook.xml.rels"),
-         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rA" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/a.xml"/><Relationship Id="rB" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/b.xml"/><Relationship Id="rS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"},
-        {QStringLiteral("xl/styles.xml"),
-         R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)"},
-        {QStringLiteral("xl/worksheets/a.xml"), sheetHead + R"(<row r="1"><c r="A1" t="inlineStr"><is><t>wrong sheet</t></is></c></row></sheetData></worksheet>)"},
-        {QStringLiteral("xl/worksheets/b.xml"),
-         sheetHead + R"(<row r="1"><c r="A1" t="b"><v>1</v></c><c r="B1" t="b"><v>0</v></c><c r="C1" t="e"><v>#N/A</v></c><c r="D1" t="str"><f>A1&amp;"x"</f><v>TRUEx</v></c><c r="E1"><f>1+1</f><v>2</v></c><c r="F1" s="1"><v>0</v></c></row></sheetData></worksheet>)"},
-    });
+    writeZip(
+        file,
+        {
+            {QStringLiteral("xl/workbook.xml"),
+             R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr date1904="1"/><bookViews><workbookView activeTab="1"/></bookViews><sheets><sheet name="一" sheetId="1" r:id="rA"/><sheet name="二" sheetId="2" r:id="rB"/></sheets></workbook>)"},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"),
+             R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rA" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/a.xml"/><Relationship Id="rB" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/b.xml"/><Relationship Id="rS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"},
+            {QStringLiteral("xl/styles.xml"),
+             R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)"},
+            {QStringLiteral("xl/worksheets/a.xml"),
+             sheetHead +
+                 R"(<row r="1"><c r="A1" t="inlineStr"><is><t>wrong sheet</t></is></c></row></sheetData></worksheet>)"},
+            {QStringLiteral("xl/worksheets/b.xml"),
+             sheetHead +
+                 R"(<row r="1"><c r="A1" t="b"><v>1</v></c><c r="B1" t="b"><v>0</v></c><c r="C1" t="e"><v>#N/A</v></c><c r="D1" t="str"><f>A1&amp;"x"</f><v>TRUEx</v></c><c r="E1"><f>1+1</f><v>2</v></c><c r="F1" s="1"><v>0</v></c></row></sheetData></worksheet>)"},
+        });
     const SheetTable t = readSheet(file);
-    QCOMPARE(t.rows, (QList<QStringList>{{QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("#N/A"),
-                                           QStringLiteral("TRUEx"), QStringLiteral("2"), QStringLiteral("1904-01-01")}}));
+    QCOMPARE(t.rows, (QList<QStringList>{{QStringLiteral("TRUE"), QStringLiteral("FALSE"),
+                                          QStringLiteral("#N/A"), QStringLiteral("TRUEx"),
+                                          QStringLiteral("2"), QStringLiteral("1904-01-01")}}));
 }
 
 void TestOffice::csv_data() {
@@ -356,14 +386,23 @@ void TestOffice::csv_data() {
     QTest::addColumn<QList<QStringList>>("rows");
     const QString name = QStringLiteral("客户名称"), company = QStringLiteral("北京华远贸易有限公司");
     QStringEncoder gb("GB18030");
-    const QByteArray gbContent = QByteArray(gb(name + QStringLiteral(",手机\r\n") + company + QStringLiteral(",13800138000\r\n")));
-    const QList<QStringList> basic = {{name, QStringLiteral("手机")}, {company, QStringLiteral("13800138000")}};
-    QTest::newRow("utf-8 with byte order mark") << ("\xEF\xBB\xBF" + (name + QStringLiteral(",手机\n") + company + QStringLiteral(",13800138000\n")).toUtf8()) << basic;
-    QTest::newRow("utf-8 without byte order mark") << (name + QStringLiteral(",手机\r\n") + company + QStringLiteral(",13800138000")).toUtf8() << basic;
+    const QByteArray gbContent =
+        QByteArray(gb(name + QStringLiteral(",手机\r\n") + company + QStringLiteral(",13800138000\r\n")));
+    const QList<QStringList> basic = {{name, QStringLiteral("手机")},
+                                      {company, QStringLiteral("13800138000")}};
+    QTest::newRow("utf-8 with byte order mark")
+        << ("\xEF\xBB\xBF" +
+            (name + QStringLiteral(",手机\n") + company + QStringLiteral(",13800138000\n")).toUtf8())
+        << basic;
+    QTest::newRow("utf-8 without byte order mark")
+        << (name + QStringLiteral(",手机\r\n") + company + QStringLiteral(",13800138000")).toUtf8() << basic;
     QTest::newRow("gb18030") << gbContent << basic;
-    QVERIFY(QString::fromUtf8(gbContent) != name + QStringLiteral(",手机\r\n") + company + QStringLiteral(",13800138000\r\n"));
+    QVERIFY(QString::fromUtf8(gbContent) !=
+            name + QStringLiteral(",手机\r\n") + company + QStringLiteral(",13800138000\r\n"));
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
-    QTest::newRow("utf-16 with byte order mark") << QByteArray(utf16(name + QStringLiteral(",手机\r\n") + company + QStringLiteral(",13800138000"))) << basic;
+    QTest::newRow("utf-16 with byte order mark")
+        << QByteArray(utf16(name + QStringLiteral(",手机\r\n") + company + QStringLiteral(",13800138000")))
+        << basic;
     QTest::newRow("quotes, commas and line breaks in quotes")
         << QByteArray("a,\"b,c\",\"say \"\"hi\"\"\"\n\"line1\nline2\",\"\",x\r\n")
         << QList<QStringList>{{"a", "b,c", "say \"hi\""}, {"line1\nline2", "", "x"}};
@@ -371,7 +410,8 @@ void TestOffice::csv_data() {
         << QByteArray("\n\n,h1,h2\n,1\n\n,2,3,4\n\n\n")
         << QList<QStringList>{{"h1", "h2", ""}, {"1", "", ""}, {"", "", ""}, {"2", "3", "4"}};
     QTest::newRow("empty file") << QByteArray() << QList<QStringList>{};
-    QTest::newRow("quote inside an unquoted field is text") << QByteArray("5\" disk,x") << QList<QStringList>{{"5\" disk", "x"}};
+    QTest::newRow("quote inside an unquoted field is text")
+        << QByteArray("5\" disk,x") << QList<QStringList>{{"5\" disk", "x"}};
 }
 
 void TestOffice::csv() {
@@ -389,15 +429,22 @@ void TestOffice::refusesNonWorkbooks_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("kind");
     const int notWorkbook = int(OfficeError::Kind::NotAWorkbook);
-    QTest::newRow("missing") << QStringLiteral("missing.xls") << QByteArray() << int(OfficeError::Kind::FileNotFound);
+    QTest::newRow("missing") << QStringLiteral("missing.xls") << QByteArray()
+                             << int(OfficeError::Kind::FileNotFound);
     QTest::newRow("text named .xls") << QStringLiteral("text.xls") << QByteArray("a,b\n1,2\n") << notWorkbook;
-    QTest::newRow("html named .xls") << QStringLiteral("page.xls") << QByteArray("<html><table><tr><td>1</td></tr></table></html>") << notWorkbook;
-    QTest::newRow("binary named .csv") << QStringLiteral("image.csv") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << notWorkbook;
+    QTest::newRow("html named .xls") << QStringLiteral("page.xls")
+                                     << QByteArray("<html><table><tr><td>1</td></tr></table></html>")
+                                     << notWorkbook;
+    QTest::newRow("binary named .csv")
+        << QStringLiteral("image.csv") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << notWorkbook;
     QTest::newRow("zip without workbook") << QStringLiteral("archive.xlsx") << QByteArray() << notWorkbook;
     QTest::newRow("truncated .xls") << QStringLiteral("truncated.xls") << QByteArray() << notWorkbook;
-    QTest::newRow("password-protected .xlsx") << QStringLiteral("protected.xlsx") << QByteArray() << int(OfficeError::Kind::Encrypted);
-    QTest::newRow("password-protected .xls") << QStringLiteral("protected.xls") << QByteArray() << int(OfficeError::Kind::Encrypted);
-    QTest::newRow("folder") << QStringLiteral("folder.xls") << QByteArray() << int(OfficeError::Kind::CannotRead);
+    QTest::newRow("password-protected .xlsx")
+        << QStringLiteral("protected.xlsx") << QByteArray() << int(OfficeError::Kind::Encrypted);
+    QTest::newRow("password-protected .xls")
+        << QStringLiteral("protected.xls") << QByteArray() << int(OfficeError::Kind::Encrypted);
+    QTest::newRow("folder") << QStringLiteral("folder.xls") << QByteArray()
+                            << int(OfficeError::Kind::CannotRead);
 }
 
 void TestOffice::refusesNonWorkbooks() {
@@ -412,7 +459,8 @@ void TestOffice::refusesNonWorkbooks() {
         const QString whole = path(QStringLiteral("whole.xls"));
         QList<QVariantList> rows;
         for (int i = 0; i < 2000; ++i) rows.append({i, chineseText(i)});
-        SheetWriter::writeSheet(whole, QStringLiteral("s"), {{QStringLiteral("A"), {}, 0}, {QStringLiteral("B"), {}, 0}}, rows);
+        SheetWriter::writeSheet(whole, QStringLiteral("s"),
+                                {{QStringLiteral("A"), {}, 0}, {QStringLiteral("B"), {}, 0}}, rows);
         QFile f(whole);
         QVERIFY(f.open(QIODevice::ReadOnly));
         writeFile(file, f.read(f.size() / 2));
@@ -421,8 +469,9 @@ void TestOffice::refusesNonWorkbooks() {
     if (name == u"protected.xlsx") {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(CompoundFileWriter::write(f, QStringLiteral("EncryptedPackage"), 5000,
-                                          [](QIODevice& d) { return d.write(QByteArray(5000, '\x5A')) == 5000; }));
+        QVERIFY(CompoundFileWriter::write(f, QStringLiteral("EncryptedPackage"), 5000, [](QIODevice& d) {
+            return d.write(QByteArray(5000, '\x5A')) == 5000;
+        }));
     }
     // An encrypted .xls announces its protection right after the workbook's first record.
     if (name == u"protected.xls") {
@@ -433,8 +482,12 @@ void TestOffice::refusesNonWorkbooks() {
             qToLittleEndian(quint16(body.size()), h + 2);
             stream.append(h, 4).append(body);
         };
-        record(0x0809, QByteArray::fromHex("0006050000000000" "0000000006000000"));
-        record(0x002F, QByteArray::fromHex("0100" "0100" "0100") + QByteArray(48, '\x11'));  // FILEPASS, RC4
+        record(0x0809, QByteArray::fromHex("0006050000000000"
+                                           "0000000006000000"));
+        record(0x002F, QByteArray::fromHex("0100"
+                                           "0100"
+                                           "0100") +
+                           QByteArray(48, '\x11'));  // FILEPASS, RC4
         record(0x000A, {});
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -469,7 +522,8 @@ void TestOffice::cellTexts_data() {
     QTest::newRow("the phantom day 60") << 60.0 << date << QStringLiteral("1900-02-29");
     QTest::newRow("day 61") << 61.0 << date << QStringLiteral("1900-03-01");
     QTest::newRow("date and time") << 45356.75 << both << QStringLiteral("2024-03-05 18:00:00");
-    QTest::newRow("rounds into the next day") << 45356.9999999999 << both << QStringLiteral("2024-03-06 00:00:00");
+    QTest::newRow("rounds into the next day")
+        << 45356.9999999999 << both << QStringLiteral("2024-03-06 00:00:00");
     QTest::newRow("time only") << 0.5 + 1.0 / 86400 << time << QStringLiteral("12:00:01");
     // Formats that are times in Chinese workbooks and dates in Japanese ones: the value decides.
     const int dateOrTime = int(cellvalue::DateKind::DateOrTime);
@@ -483,11 +537,40 @@ void TestOffice::cellTexts() {
     QFETCH(int, kind);
     QFETCH(QString, text);
     const auto k = cellvalue::DateKind(kind);
-    QCOMPARE(k == cellvalue::DateKind::None ? cellvalue::numberText(value) : cellvalue::dateText(value, k), text);
+    QCOMPARE(k == cellvalue::DateKind::None ? cellvalue::numberText(value) : cellvalue::dateText(value, k),
+             text);
     // Writing the date and reading its serial back is the same day.
     if (k == cellvalue::DateKind::Date && value != 60.0)
-        QCOMPARE(cellvalue::serialFromDate(QDate::fromString(text, Qt::ISODate)), std::optional<double>(value));
+        QCOMPARE(cellvalue::serialFromDate(QDate::fromString(text, Qt::ISODate)),
+                 std::optional<double>(value));
 }
 
 QTEST_GUILESS_MAIN(TestOffice)
+// Which custom number formats make a number a date or a time; the letters of "General" and of a
+// scientific exponent are no date parts.
+void TestOffice::formatCodes_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("kind");
+    const int none = int(cellvalue::DateKind::None), date = int(cellvalue::DateKind::Date),
+              time = int(cellvalue::DateKind::Time), both = int(cellvalue::DateKind::DateTime);
+    QTest::newRow("plain number") << QStringLiteral("#,##0.00") << none;
+    QTest::newRow("scientific") << QStringLiteral("0.0E+00") << none;
+    QTest::newRow("scientific, small e") << QStringLiteral("##0.0e-0") << none;
+    QTest::newRow("General with a unit") << QStringLiteral("General\"元\"") << none;
+    QTest::newRow("quoted letters") << QStringLiteral("0.00\" days\"") << none;
+    QTest::newRow("date") << QStringLiteral("yyyy-mm-dd") << date;
+    QTest::newRow("East Asian era year") << QStringLiteral("e\"年\"m\"月\"d\"日\"") << date;
+    QTest::newRow("months only") << QStringLiteral("mmm") << date;
+    QTest::newRow("time") << QStringLiteral("h:mm:ss") << time;
+    QTest::newRow("elapsed hours") << QStringLiteral("[h]:mm") << time;
+    QTest::newRow("date and time") << QStringLiteral("yyyy/m/d h:mm") << both;
+    QTest::newRow("colour and condition") << QStringLiteral("[Red][<0]0.00;0.00") << none;
+}
+
+void TestOffice::formatCodes() {
+    QFETCH(QString, code);
+    QFETCH(int, kind);
+    QCOMPARE(int(cellvalue::dateKindOfFormatCode(code)), kind);
+}
+
 #include "tst_office.moc"
