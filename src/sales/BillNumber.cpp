@@ -26,11 +26,14 @@ QString next(const QString& dayPrefix, const QStringList& codesOfDay) {
 QString nextFor(const Database& db, const QDate& day) {
     const QString head = prefix(day);
     // The numbers of the day lie between the day's prefix and the next day's (both digits only, so
-    // that every collation orders them alike). A longer digit tail is a higher sequence, so the numbers
-    // are read by length, longest first, and within a length backwards: the first sequence met is the
-    // day's highest. The index on (length(trim(BillCode)), BillCode) serves each read without going
-    // through the day's other numbers. Hand-made numbers (letters, signs) met before the first
-    // sequence are skipped; only a length with many of them reads the whole day.
+    // that every collation orders them alike). A longer digit tail without a leading zero is a higher
+    // sequence than any shorter one, so the numbers are read by length, longest first, and within a
+    // length backwards: the first sequence met of a length is that length's highest, and once it has
+    // no leading zero no shorter number can beat it. A tail with leading zeros ("00005", typed or
+    // imported by hand) is kept as a candidate and the shorter lengths are read on. The index on
+    // (length(trim(BillCode)), BillCode) serves each read without going through the day's other
+    // numbers. Hand-made numbers (letters, signs) met before the first sequence are skipped; only a
+    // length with many of them reads the whole day.
     const Params range{
         {QStringLiteral("lo"), head},
         {QStringLiteral("hi"),
@@ -48,23 +51,28 @@ QString nextFor(const Database& db, const QDate& day) {
     const QString ofLength = QStringLiteral("select BillCode") + inRange +
                              QStringLiteral(" and %1 = :n order by BillCode desc").arg(length);
     constexpr int kPage = 32;
+    QStringList met;  // the highest sequence of each length read so far
     for (int n = longest; n > head.size(); --n) {
         Params p = range;
         p.insert(QStringLiteral("n"), n);
         QSqlQuery q = db.exec(db.dialect().top(kPage, ofLength), p);
         int read = 0;
-        for (; q.next(); ++read) {
-            const QString number = next(head, {q.value(0).toString()});
-            if (number != next(head, {})) return number;
+        bool sequence = false;
+        for (; !sequence && q.next(); ++read) {
+            const QString code = q.value(0).toString();
+            if (next(head, {code}) == next(head, {})) continue;
+            sequence = true;
+            met << code;
+            if (code.trimmed().at(head.size()) != QLatin1Char('0')) return next(head, met);
         }
-        if (read < kPage) continue;
+        if (sequence || read < kPage) continue;
         // A page of hand-made numbers: the day's numbers are read all.
         q = db.exec(QStringLiteral("select BillCode") + inRange, range);
         QStringList codes;
         while (q.next()) codes << q.value(0).toString();
         return next(head, codes);
     }
-    return next(head, {});
+    return next(head, met);
 }
 
 }  // namespace qv::billnumber

@@ -74,6 +74,7 @@ const QString kGone = QStringLiteral("要修改的记录已不存在，可能已
 SaleBillSave::Result SaleBillSave::saveNew(const SaleBillHeader& h, QString* error) {
     const QString code = h.billCode.trimmed();
     if (numberTaken(code)) return Result::NumberTaken;
+    if (beforeInsert) beforeInsert();
     try {
         Transaction tx(db_);
         QStringList cols;

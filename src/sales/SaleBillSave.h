@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace qv {
 
@@ -41,6 +42,11 @@ public:
     // list's pending changes. A bill deleted meanwhile, or any other failure, gives Failed with the text
     // in `error`; the lines keep their pending changes.
     Result saveExisting(const QVariant& id, const SaleBillHeader& header, QString* error = nullptr);
+
+    // Called after the number was found free and before the bill's transaction begins: the moment at
+    // which another workstation may still store the same number. Tests store it there to make the
+    // race deterministic; the unique index on the number then decides.
+    std::function<void()> beforeInsert;
 
     // The line pass alone: writes BillCode, SaleMoney and TCMoney into every line of the list.
     void computeLines(const QString& billCode, const QString& salesman);

@@ -33,6 +33,12 @@ private slots:
             << d << QStringList{"FH202403150020 ", "FH202403150019"} << "FH202403150021";
         QTest::newRow("longer sequence beats higher text")
             << d << QStringList{"FH202403159999", "FH2024031510000"} << "FH2024031510001";
+        QTest::newRow("longer tail with leading zeros is a lower sequence")
+            << d << QStringList{"FH2024031500005", "FH202403150010", "FH202403150009"} << "FH202403150011";
+        QTest::newRow("leading zeros on every longer length")
+            << d << QStringList{"FH20240315000012", "FH2024031500007", "FH202403150003"} << "FH202403150013";
+        QTest::newRow("short tails are sequences too")
+            << d << QStringList{"FH2024031577"} << "FH202403150078";
         QTest::newRow("neighbouring days, month end")
             << QDate(2024, 3, 31)
             << QStringList{"FH202403300050", "FH202404010060", "FH202403310002", "FH2024033"}

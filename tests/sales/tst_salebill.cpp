@@ -252,6 +252,38 @@ private slots:
                  2);
         QCOMPARE(count(QStringLiteral("select count(*) from T_sale")), 2);
     }
+
+    // Two workstations propose the same number; the other one stores it after this one found it free.
+    // The unique index refuses this one's header: nothing of it is stored, its lines stay pending, and
+    // saved again under the next number every line follows.
+    void numberStoredDuringTheSaveIsRefusedByTheIndex() {
+        auto other = ws->another();
+        openLines();
+        addLine(QStringLiteral("SP0001"), "10", 1, 1);
+        addLine(QStringLiteral("SP0002"), "10", 2, 1);
+        SaleBillSave save(db(), lines());
+        save.beforeInsert = [&] {
+            other->db().execute(
+                QStringLiteral("insert into T_sale (BillCode, custcode) values (:b, 'OTHER')"),
+                {{QStringLiteral("b"), QStringLiteral("FH202403150001")}});
+        };
+        QString error;
+        QCOMPARE(save.saveNew(header(QStringLiteral("FH202403150001")), &error),
+                 SaleBillSave::Result::NumberTaken);
+        QVERIFY(!db().inTransaction());
+        QCOMPARE(count(QStringLiteral("select count(*) from T_sale")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_sale where custcode='OTHER'")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_SaleDetail")), 0);
+        QVERIFY(lines().hasPendingUpdates());
+        save.beforeInsert = nullptr;
+        const QString fresh = billnumber::nextFor(db(), ws->clock.today());
+        QCOMPARE(fresh, QStringLiteral("FH202403150002"));
+        QCOMPARE(save.saveNew(header(fresh)), SaleBillSave::Result::Saved);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_SaleDetail where BillCode='FH202403150002'")),
+                 2);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_SaleDetail where BillCode<>'FH202403150002'")),
+                 0);
+    }
 };
 
 QTEST_MAIN(TestSaleBill)

@@ -6,7 +6,7 @@
 //   - the next bill number on a day that holds 9 999 bills,
 //   - the product search as the operator types, one statement per key (median and worst), with the
 //     statement the product search window runs (a part of the code or name) and, for comparison, the
-//     same search as a prefix.
+//     same search as a prefix; and the goods picker's statement over its list, some products taken off it.
 //
 //   bench_sales [--sqlite FILE] [--pg "host=H port=P user=U"] [--no-sqlite] [--rebuild]
 //               [--products N] [--bills N] [--lines N] [--rates N]
@@ -35,6 +35,7 @@
 #include "Frm_Data.h"
 #include "Frm_S_goods.h"
 #include "Money.h"
+#include "ProductFilter.h"
 #include "SaleBillSave.h"
 #include "Transaction.h"
 
@@ -325,6 +326,16 @@ int measure(const ConnectionSettings& s) {
                       [](bool name, const QString& typed, Params* p) {
                           return name ? Frm_S_goods::statement({}, typed, {}, p)
                                       : Frm_S_goods::statement(typed, {}, {}, p);
+                      });
+        // The goods picker's statement over its own list, with a few products already taken off it.
+        measureSearch(data, QStringLiteral("goods picker, part of code/name"),
+                      [](bool name, const QString& typed, Params* p) {
+                          const QSet<qint64> hidden{1, 2, 3, 4, 5};
+                          const productfilter::Statement st =
+                              name ? productfilter::search({}, typed, {}, hidden)
+                                   : productfilter::search(typed, {}, {}, hidden);
+                          *p = st.params;
+                          return st.sql;
                       });
         // The same search as a prefix, for comparison.
         measureSearch(data, QStringLiteral("product search, prefix of code/name"),
