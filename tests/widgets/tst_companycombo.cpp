@@ -43,12 +43,13 @@ private slots:
         QTest::newRow("duplicates once, trimmed") << "Gam" << 10 << QStringList{"Gamma"};
         QTest::newRow("wildcard kept") << "%ta" << 10 << QStringList{"Beta", "Zeta"};
         QTest::newRow("nothing") << "Q" << 10 << QStringList{};
+        QTest::newRow("a backslash is a character") << "C:\\" << 10 << QStringList{"C:\\盘"};
     }
     void namesStartingWith() {
         QFETCH(QString, prefix);
         QFETCH(int, limit);
         QFETCH(QStringList, names);
-        addCustomers({"Zeta", "Gamma", "Beta", "acme west", "Acme", "Gamma  "});
+        addCustomers({"Zeta", "Gamma", "Beta", "acme west", "Acme", "Gamma  ", "C:\\盘"});
         QCOMPARE(CompanyComboBox::namesStartingWith(ws_->db(), prefix, limit), names);
     }
 

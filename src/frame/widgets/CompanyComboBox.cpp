@@ -26,17 +26,36 @@ CompanyComboBox::CompanyComboBox(QWidget* parent) : QComboBox(parent) {
     connect(lineEdit(), &QLineEdit::textEdited, this, &CompanyComboBox::onTextEdited);
 }
 
+namespace {
+
+// Whether the PostgreSQL database orders text by code point (a catalogue read of a fraction of a
+// millisecond, asked on each completion so that it always speaks of the connected database).
+bool codePointOrder(const Database& db) {
+    const QString collate =
+        db.scalar(QStringLiteral("select datcollate from pg_database where datname = current_database()"))
+            .toString();
+    return collate == u"C" || collate == u"POSIX" || collate.startsWith(QStringLiteral("C."));
+}
+
+}  // namespace
+
 QStringList CompanyComboBox::namesStartingWith(Database& db, const QString& prefix, int limit) {
     // The bounds let both servers start in the company index at the prefix and stop after `limit`
-    // names; `like` keeps the match case-insensitive and the operator's wildcards working. SQLite
-    // bounds a prefix `like` by itself. PostgreSQL compares citext in lower case: every name that
-    // begins with the prefix sorts before the prefix with its last character raised by one.
+    // names; `like` keeps the match case-insensitive and the operator's wildcards working ("!" is the
+    // escape, as in every prefix search, so a backslash is an ordinary character on both servers).
+    // SQLite bounds a prefix `like` by itself. PostgreSQL compares citext in lower case in the
+    // database's collation: only where that is code-point order ("C", "POSIX", "C.UTF-8") does every
+    // name that begins with the prefix sort before the prefix with its last character raised by one.
+    // Under a language's collation ("en_US.UTF-8", "zh_CN.UTF-8") blanks, punctuation and characters
+    // are weighed otherwise, so the list is bounded by the `limit` alone.
     QString lowest = prefix;
     const qsizetype wildcard = lowest.indexOf(QRegularExpression(QStringLiteral("[%_]")));
     if (wildcard >= 0) lowest.truncate(wildcard);
-    Params params{{QStringLiteral("lowest"), lowest}, {QStringLiteral("pattern"), prefix + u'%'}};
-    QString where = QStringLiteral("Company >= :lowest and Company like :pattern");
-    if (!db.isSqlite() && !lowest.isEmpty()) {
+    Params params{{QStringLiteral("lowest"), lowest},
+                  {QStringLiteral("pattern"), Dialect::likePrefix(prefix)}};
+    QString where = QStringLiteral("Company >= :lowest and ") +
+                    Dialect::likeCondition(QStringLiteral("Company"), QStringLiteral("pattern"));
+    if (!db.isSqlite() && !lowest.isEmpty() && codePointOrder(db)) {
         QList<uint> points = lowest.toLower().toUcs4();
         if (points.last() < 0x10FFFF) {
             ++points.last();
