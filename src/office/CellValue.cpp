@@ -111,7 +111,8 @@ DateKind dateKindOfBuiltinFormat(int id) {
     if (id >= 45 && id <= 47) return DateKind::Time;
     // The East Asian built-in formats: dates in every language (27-31, 36, 50-54, 57, 58), times
     // (32, 33), and 34, 35, 55, 56, which are times in Chinese workbooks and dates in Japanese ones.
-    if ((id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57 || id == 58) return DateKind::Date;
+    if ((id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57 || id == 58)
+        return DateKind::Date;
     if (id == 32 || id == 33) return DateKind::Time;
     if (id == 34 || id == 35 || id == 55 || id == 56) return DateKind::DateOrTime;
     return DateKind::None;
@@ -142,6 +143,16 @@ DateKind dateKindOfFormatCode(const QString& code) {
                 inner.count(inner.at(0)) == inner.size())
                 time = true;
             i = end;
+            continue;
+        }
+        // The word "General" and a scientific exponent ("0.0E+00") hold letters that are no date parts.
+        if (code.mid(i, 7).compare(QStringLiteral("general"), Qt::CaseInsensitive) == 0) {
+            i += 6;
+            continue;
+        }
+        if ((ch == u'e' || ch == u'E') && i + 1 < code.size() &&
+            (code.at(i + 1) == u'+' || code.at(i + 1) == u'-')) {
+            ++i;
             continue;
         }
         switch (ch.toLower().unicode()) {
@@ -189,7 +200,8 @@ QString dateText(double serial, DateKind kind, bool date1904) {
     const qint64 days = totalSeconds / qint64(kSecondsPerDay);
     const int seconds = int(totalSeconds % qint64(kSecondsPerDay));
     const QString timeText = QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
-    if (kind == DateKind::DateOrTime) kind = days == 0 ? DateKind::Time : seconds ? DateKind::DateTime : DateKind::Date;
+    if (kind == DateKind::DateOrTime)
+        kind = days == 0 ? DateKind::Time : seconds ? DateKind::DateTime : DateKind::Date;
     if (kind == DateKind::Time) return timeText;
 
     QString dayText;
