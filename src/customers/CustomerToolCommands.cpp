@@ -3,6 +3,8 @@
 #include "AddressExport.h"
 #include "AddressExportDialog.h"
 #include "Context.h"
+#include "Dataset.h"
+#include "Frm_Data.h"
 #include "Frm_Main.h"
 #include "Frm_Repeat.h"
 #include "Frm_Statistic.h"
@@ -14,6 +16,10 @@ void installCustomerToolCommands(Context& ctx, Frm_Main& main) {
         return [&ctx, &main, &kind] {
             Frm_Repeat window(ctx, kind, &main);
             ctx.runModal(window);
+            // The workbench no longer lists a deleted customer, nor shows a deleted contact.
+            if (!window.deletedAny()) return;
+            Dataset& customers = *ctx.data.Qry_Cust;
+            if (customers.isOpen()) customers.refresh();
         };
     };
     main.setHandler(QStringLiteral("Menu_FindDupCust"), finder(RepeatKind::customers()));

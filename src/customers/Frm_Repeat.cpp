@@ -162,6 +162,7 @@ void Frm_Repeat::deleteCustomer() {
     }
     if (!ctx_.prompter.askYesNo(kAskDelete, kQuestion, this)) return;
     deleteCustomerWithRows(db, code, [this] { ds_->remove(); });
+    deletedAny_ = true;
 }
 
 void Frm_Repeat::deleteContact() {
@@ -188,6 +189,7 @@ void Frm_Repeat::deleteContact() {
     // The customer's main contact must not go on naming a person who is no longer there.
     contactrules::settleMainContactAfterDelete(db, ctx_.data.Qry_Cust, custCode, name, wasMain);
     tx.commit();
+    deletedAny_ = true;
 }
 
 void Frm_Repeat::done(int result) {

@@ -47,6 +47,8 @@ public:
     void find();
     // "删除": deletes the current row of the list, after the ownership check and the question.
     void deleteCurrent();
+    // Whether a customer or contact was deleted here, so that the workbench reads its list again.
+    bool deletedAny() const { return deletedAny_; }
 
 protected:
     void done(int result) override;
@@ -60,6 +62,7 @@ private:
     const RepeatKind& kind_;
     Dataset* ds_ = nullptr;
     bool searched_ = false;
+    bool deletedAny_ = false;
 
     QLabel* Label1 = nullptr;
     QPushButton* Btn_Find = nullptr;

@@ -183,6 +183,10 @@ private slots:
         const int keep2 = addCustomer("K3", QStringLiteral("甲公司"));
         addRelated("K1");
         addRelated("K2");
+        // The workbench's list shows every customer; after the finder it no longer lists the deleted one.
+        Dataset& listed = *ws->data->Qry_Cust;
+        ws->data->OpenQuery(listed, QStringLiteral("select * from custom"));
+        QCOMPARE(listed.recordCount(), 3);
         openFinder("Menu_FindDupCust", [&](Frm_Repeat& w) {
             click(w, "Btn_Find");
             select(w, gone);
@@ -198,6 +202,7 @@ private slots:
             QCOMPARE(status(w), found(3));
         });
         QCOMPARE(count("select count(*) from custom where CustCode='K2'"), 0);
+        QCOMPARE(listed.recordCount(), 2);
         QCOMPARE(relatedRows("K2"), 0);
         QCOMPARE(relatedRows("K1"), int(std::size(kRelated)));
     }
