@@ -280,10 +280,11 @@ private slots:
             QVERIFY(!child<QCheckBox>(d, "CB_Awoke")->isChecked());
             click(d, "CB_Awoke");
             QCOMPARE(iniValue("awoke"), QStringLiteral("0"));
+            type(d, "Edit_Day", "3");
             click(d, "Btn_Close");
         });
         mw->action("Menu_Reminder")->trigger();
-        QCOMPARE(iniValue("Day"), QStringLiteral("0"));
+        QCOMPARE(iniValue("Day"), QStringLiteral("3"));
 
         ws->onModal([&](QDialog& d) {
             QVERIFY(child<QCheckBox>(d, "CB_Awoke")->isChecked());
@@ -293,7 +294,7 @@ private slots:
             click(d, "Btn_Close");
         });
         emit mw->reminderDue();
-        QCOMPARE(iniValue("Day"), QStringLiteral("0"));
+        QCOMPARE(iniValue("Day"), QStringLiteral("3"));  // a day box without a number writes nothing
         QCOMPARE(iniValue("awoke"), QStringLiteral("0"));
     }
 };
