@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 
 #include "Database.h"
 #include "DatabaseInit.h"
@@ -129,13 +130,22 @@ double sqliteToolImport(const QString& dir, const QString& csv) {
         const int w = custom->column(c)->width;
         defs << QStringLiteral("%1 varchar(%2) collate nocase check (length(%1) <= %2)").arg(c).arg(w);
     }
-    // The copy holds exactly the sheet's columns, so that .import fills them in order.
-    const QString script = QStringLiteral(
-                               "create table custom_copy (%1);\n"
-                               "create unique index ux_copy_code on custom_copy (CustCode);\n"
-                               "create index ix_copy_company on custom_copy (Company);\n"
-                               "create index ix_copy_category on custom_copy (Category);\n")
-                               .arg(defs.join(QStringLiteral(", ")));
+    // The copy holds exactly the sheet's columns, so that .import fills them in order, and every index
+    // of custom over those columns (custom's index on F_User and Country, columns the sheet does not
+    // fill, is left out: the import writes NULL there).
+    QString script = QStringLiteral("create table custom_copy (%1);\n").arg(defs.join(QStringLiteral(", ")));
+    int n = 0;
+    for (const schema::Index& ix : schema::indexes()) {
+        if (ix.table.compare(QLatin1String("custom"), Qt::CaseInsensitive) != 0) continue;
+        const bool covered = std::all_of(ix.columns.begin(), ix.columns.end(), [](const QString& c) {
+            return kColumns.contains(c, Qt::CaseInsensitive);
+        });
+        if (!covered) continue;
+        script += QStringLiteral("create %1index ix_copy_%2 on custom_copy (%3);\n")
+                      .arg(ix.unique ? QStringLiteral("unique ") : QString())
+                      .arg(++n)
+                      .arg(ix.columns.join(QStringLiteral(", ")));
+    }
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {file});
     p.write(script.toUtf8());
@@ -150,6 +160,10 @@ double sqliteToolImport(const QString& dir, const QString& csv) {
     run.closeWriteChannel();
     run.waitForFinished(-1);
     const double seconds = t.nsecsElapsed() / 1e9;
+    // Without the tool the reference would read as no time at all and every ratio would mislead.
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        qFatal("the sqlite3 tool did not run: %s",
+               qPrintable(run.errorString() + QString::fromUtf8(run.readAllStandardError())));
     QProcess count;
     count.start(QStringLiteral("sqlite3"), {file, QStringLiteral("select count(*) from custom_copy")});
     count.waitForFinished(-1);
