@@ -43,7 +43,7 @@ class TestActivityLists : public test::WindowTest {
     void setUp() override {
         mw = std::make_unique<Frm_Main>(*ws->ctx);
         installActivityCommands(*ws->ctx, *mw);
-        ws->loginAs(QStringLiteral("Admin"), 0, {55, 56, 57, 58, 59});
+        ws->loginAs(QStringLiteral("Admin"), 0, {54, 55, 56, 57, 58, 59});
         mw->reminderTimer()->stop();
         ws->clock.at = QDateTime(kToday, QTime(9, 30));
         db().execute(
@@ -252,6 +252,16 @@ private slots:
                                  << "合同管理统计列表";
         QTest::newRow("contacts") << "Menu_ContactList"
                                   << "联系人统计列表";
+        QTest::newRow("schedule by customer") << "Menu_ScheduleStat"
+                                              << "工作日程统计列表";
+        QTest::newRow("schedule by customer, toolbar") << "Drop_ScheduleStat"
+                                                       << "工作日程统计列表";
+        QTest::newRow("visit, toolbar") << "Drop_VisitStat"
+                                        << "售后回访统计列表";
+        QTest::newRow("track, toolbar") << "Drop_TrackStat"
+                                        << "客户跟进统计列表";
+        QTest::newRow("bargain, toolbar") << "Drop_BargainStat"
+                                          << "合同管理统计列表";
     }
     void opensOnce() {
         QFETCH(QString, command);
