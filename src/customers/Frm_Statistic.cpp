@@ -3,12 +3,14 @@
 #include <QChart>
 #include <QChartView>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -30,13 +32,15 @@ const QString kSaveFailed = QStringLiteral("保存统计图片失败!");
 const QString kWarning = QStringLiteral("警告");
 const QString kBitmaps = QStringLiteral("Bitmaps (*.bmp)");
 const QString kPng = QStringLiteral("PNG (*.png)");
+// Legend entries per row: a province chart has more than thirty, which one row could only cut short.
+constexpr int kLegendColumns = 4;
 
 }  // namespace
 
 Frm_Statistic::Frm_Statistic(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("Frm_Statistic"));
     setWindowTitle(QStringLiteral("客户统计分析"));
-    resize(760, 520);
+    resize(900, 620);
 
     auto* row = new QHBoxLayout(this);
     GroupBox1 = new QGroupBox(QStringLiteral("客户统计方式"), this);
@@ -61,19 +65,48 @@ Frm_Statistic::Frm_Statistic(Context& ctx, QWidget* parent) : QDialog(parent), c
     auto* pageBox = new QVBoxLayout(page);
     pageBox->setContentsMargins(2, 2, 2, 2);
 
-    // A flat pie: no axes, no frame, no zooming or panning, the legend on top.
+    // A flat pie: no axes, no frame, no zooming or panning. The title and the legend stand above the
+    // pie on one white panel (saved as the picture): the chart's own legend keeps to one row and cuts
+    // every entry short once there are more than a few, so the legend is laid out here in rows, each
+    // entry its colour and its label with the share on its right.
+    ChartPanel = new QWidget(page);
+    ChartPanel->setObjectName(QStringLiteral("ChartPanel"));
+    ChartPanel->setAutoFillBackground(true);
+    QPalette white = ChartPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    ChartPanel->setPalette(white);
+    auto* panelBox = new QVBoxLayout(ChartPanel);
+    panelBox->setContentsMargins(8, 8, 8, 0);
+    panelBox->setSpacing(4);
+    Label_Title = new QLabel(ChartPanel);
+    Label_Title->setObjectName(QStringLiteral("Label_Title"));
+    Label_Title->setAlignment(Qt::AlignCenter);
+    QFont bold = Label_Title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    Label_Title->setFont(bold);
+    panelBox->addWidget(Label_Title);
+    Legend1 = new QWidget(ChartPanel);
+    Legend1->setObjectName(QStringLiteral("Legend1"));
+    legendGrid_ = new QGridLayout(Legend1);
+    legendGrid_->setContentsMargins(0, 0, 0, 0);
+    legendGrid_->setHorizontalSpacing(4);
+    legendGrid_->setVerticalSpacing(2);
+    panelBox->addWidget(Legend1, 0, Qt::AlignHCenter);
+
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
-    chart->legend()->setAlignment(Qt::AlignTop);
-    chart->legend()->setVisible(true);
-    Chart1 = new QChartView(chart, page);
+    chart->legend()->setVisible(false);
+    Chart1 = new QChartView(chart, ChartPanel);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setFrameShape(QFrame::NoFrame);
     Chart1->setRubberBand(QChartView::NoRubberBand);
     Chart1->setInteractive(false);
     Chart1->setRenderHint(QPainter::Antialiasing);
-    pageBox->addWidget(Chart1, 1);
+    panelBox->addWidget(Chart1, 1);
+    pageBox->addWidget(ChartPanel, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -98,7 +131,10 @@ QChart* Frm_Statistic::chart() const { return Chart1->chart(); }
 void Frm_Statistic::choose(int index) {
     const StatisticDimension& dim = statisticDimensions().at(index);
     QChart* c = chart();
+    // The chart keeps its title for whoever reads it; the panel shows it above the legend.
     c->setTitle(QString::fromUtf8(dim.title));
+    c->setTitleBrush(Qt::transparent);
+    Label_Title->setText(c->title());
     c->removeAllSeries();
     chosen_ = index;
     if (!options_[index]->isChecked()) {
@@ -117,6 +153,34 @@ void Frm_Statistic::choose(int index) {
         slice->setLabelVisible(true);
     }
     c->addSeries(series);
+    fillLegend(series);
+}
+
+QStringList Frm_Statistic::legendTexts() const {
+    QStringList texts;
+    for (int i = 0; i < legendGrid_->count(); ++i)
+        if (auto* l = qobject_cast<QLabel*>(legendGrid_->itemAt(i)->widget()); l && !l->text().isEmpty())
+            texts << l->text();
+    return texts;
+}
+
+void Frm_Statistic::fillLegend(QPieSeries* series) {
+    while (QLayoutItem* item = legendGrid_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<QPieSlice*> slices = series->slices();
+    for (int i = 0; i < slices.size(); ++i) {
+        QPixmap swatch(12, 12);
+        swatch.fill(slices[i]->brush().color());
+        auto* mark = new QLabel(Legend1);
+        mark->setPixmap(swatch);
+        auto* text = new QLabel(slices[i]->label(), Legend1);
+        text->setContentsMargins(0, 0, 12, 0);
+        const int row = i / kLegendColumns, column = (i % kLegendColumns) * 2;
+        legendGrid_->addWidget(mark, row, column);
+        legendGrid_->addWidget(text, row, column + 1);
+    }
 }
 
 void Frm_Statistic::savePicture() {
@@ -128,7 +192,7 @@ void Frm_Statistic::savePicture() {
     if (suffix != QLatin1String("bmp") && suffix != QLatin1String("png"))
         file += filter == kPng ? QStringLiteral(".png") : QStringLiteral(".bmp");
     const char* format = file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "PNG" : "BMP";
-    if (!Chart1->grab().save(file, format))
+    if (!ChartPanel->grab().save(file, format))
         ctx_.prompter.message(kSaveFailed, kWarning, QMessageBox::Warning, QMessageBox::Ok, this);
 }
 

@@ -5,7 +5,10 @@
 
 class QChart;
 class QChartView;
+class QGridLayout;
 class QGroupBox;
+class QLabel;
+class QPieSeries;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -29,9 +32,12 @@ public:
     // "保存统计图片".
     void savePicture();
     QChart* chart() const;
+    // The legend's entries as shown, in slice order.
+    QStringList legendTexts() const;
 
 private:
     bool guarded(const std::function<void()>& fn);
+    void fillLegend(QPieSeries* series);
 
     Context& ctx_;
     int chosen_ = -1;
@@ -39,6 +45,10 @@ private:
     QGroupBox* GroupBox1 = nullptr;
     QVector<QRadioButton*> options_;
     QTabWidget* PageControl1 = nullptr;
+    QWidget* ChartPanel = nullptr;
+    QLabel* Label_Title = nullptr;
+    QWidget* Legend1 = nullptr;
+    QGridLayout* legendGrid_ = nullptr;
     QChartView* Chart1 = nullptr;
     QPushButton* Btn_Save = nullptr;
 };

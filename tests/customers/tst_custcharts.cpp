@@ -96,7 +96,8 @@ private slots:
             QCOMPARE(w.chart()->title(), QStringLiteral("客户类型/客户数分析图"));
             QCOMPARE(slicesOf(w.chart()),
                      (Slices{{QStringLiteral("试用客户 25%"), 1}, {QStringLiteral("正式客户 75%"), 3}}));
-            QCOMPARE(w.chart()->legend()->alignment(), Qt::AlignTop);
+            QCOMPARE(w.legendTexts(),
+                     (QStringList{QStringLiteral("试用客户 25%"), QStringLiteral("正式客户 75%")}));
             QVERIFY(w.chart()->axes().isEmpty());
         });
     }
