@@ -57,6 +57,7 @@ class SqliteDialect : public Dialect {
 public:
     Driver driver() const override { return Driver::Sqlite; }
     QString len(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
+    QString unindexed(const QString& column) const override { return QLatin1Char('+') + column; }
     QString month(const QString& e) const override {
         return QStringLiteral("cast(strftime('%m', %1) as integer)").arg(e);
     }
@@ -66,12 +67,15 @@ public:
     QString insertReturning(const QString& insert, const QString&) const override { return insert; }
     bool returnsIdentityInResult() const override { return false; }
     QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // A deferred transaction takes no lock; in WAL mode its first read fixes the state it sees.
+    QString beginSnapshotStatement() const override { return QStringLiteral("BEGIN"); }
 };
 
 class PostgresDialect : public Dialect {
 public:
     Driver driver() const override { return Driver::Postgres; }
     QString len(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
+    QString unindexed(const QString& column) const override { return column; }
     QString month(const QString& e) const override {
         return QStringLiteral("cast(extract(month from %1) as integer)").arg(e);
     }
@@ -83,6 +87,9 @@ public:
     }
     bool returnsIdentityInResult() const override { return true; }
     QString beginStatement() const override { return QStringLiteral("BEGIN"); }
+    QString beginSnapshotStatement() const override {
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
 };
 
 }  // namespace

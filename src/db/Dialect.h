@@ -30,6 +30,11 @@ public:
     QString keyOf(const QString& table) const { return keyOf_ ? keyOf_(table) : QString(); }
     // Length of a text expression.
     virtual QString len(const QString& expr) const = 0;
+    // A column compared in a condition that should not pick the column's index: SQLite, which plans
+    // without statistics, may probe an index of a column that holds many equal values (names) instead
+    // of a selective one; its unary plus keeps the column (and its collation) but not the index.
+    // PostgreSQL plans from statistics: the column as it is.
+    virtual QString unindexed(const QString& column) const = 0;
     // Month and day-of-month of a date expression, as integers.
     virtual QString month(const QString& expr) const = 0;
     virtual QString day(const QString& expr) const = 0;
@@ -49,6 +54,9 @@ public:
     QVariant bindValue(const QVariant& v) const;
     // Start of an explicit write transaction.
     virtual QString beginStatement() const = 0;
+    // Start of a read-only transaction whose statements all see the database as it was at its first
+    // read, while other connections go on writing; it ends with COMMIT.
+    virtual QString beginSnapshotStatement() const = 0;
 
     // A prefix search: "column like :param escape '!'" and the value to bind for the typed text. The
     // operator's "%" and "_" stay wildcards; a backslash is an ordinary character on both servers

@@ -65,6 +65,52 @@ QString iniFor(const ConnectionSettings& s) {
 
 qint64 count(const Database& db, const QString& sql) { return db.scalar(sql).toLongLong(); }
 
+// What every check case starts from, with nothing wrong in it: three customers (the first one's main
+// contact named in his row, the second's in another letter case, the third without one), rows of every
+// kind that belongs to a customer (one by his code in another letter case), a category tree of each kind,
+// and a bill with lines whose amounts round on their fifth place (half to even). Texts as wide as their
+// columns in characters that take more than one byte or more than one UTF-16 unit.
+QStringList checkBase() {
+    const QString fiftyWide(50, QChar(0x540D));  // 名
+    QString twoHundredOutsideBmp;
+    for (int i = 0; i < 200; ++i) twoHundredOutsideBmp += QStringLiteral("\U00020000");
+    return {
+        QStringLiteral(
+            "insert into custom (CustID, CustCode, Company, MainContact) values "
+            "(501, 'KH1', '甲公司', '张三'), (502, 'KH2', 'Beta', 'Wang'), (503, 'KH3', 'Gamma', '')"),
+        QStringLiteral(
+            "insert into contact (ContactId, CustCode, Name, Main) values (511, 'KH1', '张三', 1), "
+            "(512, 'KH1', '李四', 0), (513, 'KH2', 'wang', 1), (514, 'KH1', '%1', 0)")
+            .arg(fiftyWide),
+        QStringLiteral("insert into T_Schedule (ScheduleID, CustCode, Subject) values (521, 'KH1', '拜访')"),
+        QStringLiteral("insert into T_price (ID, custcode) values (522, 'KH1')"),
+        QStringLiteral("insert into T_visit (ID, custcode) values (523, 'kh1')"),
+        QStringLiteral("insert into T_feedback (ID, custcode) values (524, 'KH2')"),
+        QStringLiteral("insert into T_trackcust (ID, custcode) values (525, 'KH2')"),
+        QStringLiteral("insert into T_bargain (ID, custcode) values (526, 'KH3')"),
+        QStringLiteral("insert into Dict_Cust_Category (ID, Code, Name) values (531, '01', '企业'), "
+                       "(532, '0101', '制造'), (533, '010101', '机械')"),
+        QStringLiteral("insert into Dict_Product_Category (ID, Code, Name) values (534, '01', '硬件'), "
+                       "(535, '0102', '配件')"),
+        QStringLiteral(
+            "insert into T_Products (Product_ID, Product_Code, Product) values (541, 'P1', '螺丝')"),
+        QStringLiteral("insert into T_sale (ID, BillCode, CustCode, Note) values (551, 'FH1', 'KH1', '%1')")
+            .arg(twoHundredOutsideBmp),
+        QStringLiteral(
+            "insert into T_SaleDetail (SaleDetailID, BillCode, Custcode, Product_Code, SalePrice, Number, "
+            "DisCount, SaleMoney) values (561, 'FH1', 'KH1', 'P1', 12.5, 3, 0.9, 33.75), "
+            "(562, 'FH1', 'KH1', 'P1', 0.3333, 3, 0.5, 0.5), (563, 'FH1', 'KH1', 'P1', 0.0001, 5, 0.5, "
+            "0.0002)"),
+    };
+}
+
+// Runs `check` on the database of `s` in a program folder of its own.
+Result runCheck(const ConnectionSettings& s) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("Config.ini")), iniFor(s));
+    return runAdmin({QStringLiteral("--home"), dir.path(), QStringLiteral("check")});
+}
+
 double rateOf(const QString& goodsTc) {
     const int pc = goodsTc.indexOf(QLatin1Char('%'));
     return pc <= 0 ? 0.0 : goodsTc.left(pc).toDouble();
@@ -93,6 +139,10 @@ private slots:
 
     void passwd_data();
     void passwd();
+
+    void checkReportsEachViolation_data();
+    void checkReportsEachViolation();
+    void checkFindsNothingInFreshAndDemoDatabases();
 
 private:
     // salesScale: the bills were asked for by number, not one customer in three.
@@ -198,6 +248,9 @@ void TestAdmin::commandLineErrors_data() {
                                        << 1 << "Database";
     QTest::newRow("demo on a missing file")
         << QStringList{"demo", "--customers", "5"} << sqlite << 1 << "missing.db";
+    QTest::newRow("check with an argument") << QStringList{"check", "all"} << sqlite << 2 << "unexpected";
+    QTest::newRow("check with force") << QStringList{"check", "--force"} << sqlite << 2 << "--force";
+    QTest::newRow("check on a missing file") << QStringList{"check"} << sqlite << 1 << "missing.db";
     QTest::newRow("server unreachable")
         << QStringList{"init"} << "[DBConn]\nDriver=postgres\nServer=127.0.0.1:1\nDatabase=x\nUser=u\n"
         << 1 << "cannot connect";
@@ -222,6 +275,7 @@ void TestAdmin::helpExitsCleanly() {
     QCOMPARE(r.code, 0);
     QVERIFY(r.out.contains(QStringLiteral("init [--force]")));
     QVERIFY(r.out.contains(QStringLiteral("demo --customers N")));
+    QVERIFY(r.out.contains(QStringLiteral("check  ")));
 }
 
 void TestAdmin::initSqliteRefusesExistingFileUnlessForced() {
@@ -597,6 +651,234 @@ void TestAdmin::passwd() {
         QVERIFY(!password::matches(stored, before));
     }
     QCOMPARE(count(db, QStringLiteral("select count(*) from admin")), 1);
+}
+
+// check: each kind of violation planted into a database that is right otherwise is reported, one line
+// naming the row, and nothing else is. `unchecked` names a column (table.column) whose width the server
+// is told not to enforce while planting; unique indexes are dropped by the planting statements.
+void TestAdmin::checkReportsEachViolation_data() {
+    QTest::addColumn<QStringList>("plant");
+    QTest::addColumn<QString>("unchecked");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("nothing planted") << QStringList() << QString() << QStringList();
+
+    // Rows of a customer who does not exist.
+    for (const auto& [table, key, column] : {std::tuple{"contact", "ContactId", "CustCode"},
+                                             {"T_Schedule", "ScheduleID", "CustCode"},
+                                             {"T_price", "ID", "custcode"},
+                                             {"T_visit", "ID", "custcode"},
+                                             {"T_feedback", "ID", "custcode"},
+                                             {"T_trackcust", "ID", "custcode"},
+                                             {"T_bargain", "ID", "custcode"},
+                                             {"T_sale", "ID", "CustCode"}})
+        QTest::addRow("%s of no customer", table)
+            << QStringList{QStringLiteral("insert into %1 (%2, %3) values (601, 'KH9')")
+                               .arg(QLatin1String(table), QLatin1String(key), QLatin1String(column))}
+            << QString()
+            << QStringList{QStringLiteral("%1 %2=601: %3 \"KH9\" names no customer")
+                               .arg(QLatin1String(table), QLatin1String(key), QLatin1String(column))};
+    QTest::newRow("contact without a customer code")
+        << QStringList{"insert into contact (ContactId, Name) values (601, '无名')"} << QString()
+        << QStringList{"contact ContactId=601: CustCode null names no customer"};
+
+    // Bill lines.
+    QTest::newRow("line of no bill")
+        << QStringList{"insert into T_SaleDetail (SaleDetailID, BillCode, Custcode, SalePrice, Number, DisCount, "
+                       "SaleMoney) values (601, 'FH9', 'KH1', 1, 1, 1, 1)"}
+        << QString() << QStringList{"T_SaleDetail SaleDetailID=601: BillCode \"FH9\" names no bill"};
+    QTest::newRow("line of another customer")
+        << QStringList{"update T_SaleDetail set Custcode = 'KH2' where SaleDetailID = 562"} << QString()
+        << QStringList{
+               "T_SaleDetail SaleDetailID=562: Custcode \"KH2\" is not the customer code \"KH1\" of its "
+               "bill \"FH1\""};
+    QTest::newRow("bill moved to another customer without its lines")
+        << QStringList{"update T_sale set CustCode = 'KH2' where ID = 551"} << QString()
+        << QStringList{
+               "T_SaleDetail SaleDetailID=561: Custcode \"KH1\" is not the customer code \"KH2\" of its bill "
+               "\"FH1\"",
+               "T_SaleDetail SaleDetailID=562: Custcode \"KH1\" is not the customer code \"KH2\" of its bill "
+               "\"FH1\"",
+               "T_SaleDetail SaleDetailID=563: Custcode \"KH1\" is not the customer code \"KH2\" of its bill "
+               "\"FH1\""};
+
+    // Codes held twice, compared as their unique index compares them.
+    QTest::newRow("customer code in another case")
+        << QStringList{"drop index ux_custom_custcode",
+                       "insert into custom (CustID, CustCode, Company) values (601, 'kh1', 'Copy')"}
+        << QString() << QStringList{"custom CustID=501, CustID=601: CustCode \"KH1\" is held by 2 rows"};
+    QTest::newRow("product code")
+        << QStringList{"drop index ux_t_products_product_code",
+                       "insert into T_Products (Product_ID, Product_Code, Product) values (601, 'P1', "
+                       "'螺母')"}
+        << QString()
+        << QStringList{"T_Products Product_ID=541, Product_ID=601: Product_Code \"P1\" is held by 2 rows"};
+    QTest::newRow("bill number three times")
+        << QStringList{"drop index ux_t_sale_billcode",
+                       "insert into T_sale (ID, BillCode, CustCode) values (601, 'FH1', 'KH1'), (602, 'fh1', "
+                       "'KH1')"}
+        << QString() << QStringList{"T_sale ID=551, ID=601, ID=602: BillCode \"FH1\" is held by 3 rows"};
+    QTest::newRow("operator name")
+        << QStringList{"drop index ux_admin_username",
+                       "insert into admin (UserID, UserName) values (601, 'ADMIN')"}
+        << QString() << QStringList{"admin UserID=1, UserID=601: UserName \"Admin\" is held by 2 rows"};
+    QTest::newRow("category code")
+        << QStringList{"drop index ux_dict_cust_category_code",
+                       "insert into Dict_Cust_Category (ID, Code, Name) values (601, '0101', '重复')"}
+        << QString() << QStringList{"Dict_Cust_Category ID=532, ID=601: Code \"0101\" is held by 2 rows"};
+    QTest::newRow("list name with blanks")
+        << QStringList{"drop index ux_dict_country_lower_trim_name",
+                       "insert into Dict_Country (id, name) values (601, ' 中国 ')"}
+        << QString()
+        << QStringList{"Dict_Country id=1, id=601: lower(trim(name)) \"中国\" is held by 2 rows"};
+
+    // Category codes: two digits per level, at most five levels, under an existing parent.
+    for (const char* code : {"013", "01a1", "", " 01"})
+        QTest::addRow("category code \"%s\"", code)
+            << QStringList{QStringLiteral(
+                               "insert into Dict_Cust_Category (ID, Code, Name) values (601, '%1', 'x')")
+                               .arg(QLatin1String(code))}
+            << QString()
+            << QStringList{
+                   QStringLiteral("Dict_Cust_Category ID=601: Code \"%1\" is not two digits per level")
+                       .arg(QLatin1String(code))};
+    QTest::newRow("category of no parent")
+        << QStringList{"insert into Dict_Product_Category (ID, Code, Name) values (601, '0909', 'x')"}
+        << QString() << QStringList{"Dict_Product_Category ID=601: Code \"0909\" has no parent \"09\""};
+    QTest::newRow("category whose parent was deleted")
+        << QStringList{"delete from Dict_Cust_Category where ID = 532"} << QString()
+        << QStringList{"Dict_Cust_Category ID=533: Code \"010101\" has no parent \"0101\""};
+    QTest::newRow("category of six levels")
+        << QStringList{"insert into Dict_Cust_Category (ID, Code, Name) values (601, '0101010101', 'x'), "
+                       "(602, '01010101', 'x'), (603, '010101010101', 'x')"}
+        << QString() << QStringList{"Dict_Cust_Category ID=603: Code \"010101010101\" has more than 5 levels"};
+
+    // The main contact named in the customer row.
+    for (const auto& [name, plant, contact] :
+         {std::tuple{"main contact not main", "update custom set MainContact = '李四' where CustID = 501",
+                     "李四"},
+          {"main contact of nobody", "update custom set MainContact = '王五' where CustID = 501", "王五"},
+          {"main contact of another customer", "update custom set MainContact = 'wang' where CustID = 501",
+           "wang"}})
+        QTest::newRow(name) << QStringList{plant} << QString()
+                            << QStringList{
+                                   QStringLiteral("custom CustID=501: MainContact \"%1\" is not a main "
+                                                  "contact of customer \"KH1\"")
+                                       .arg(QString::fromUtf8(contact))};
+    QTest::newRow("main contact no longer main")
+        << QStringList{"update contact set Main = 0 where ContactId = 513"} << QString()
+        << QStringList{"custom CustID=502: MainContact \"Wang\" is not a main contact of customer \"KH2\""};
+
+    // Line amounts: price × quantity × discount, four places half to even.
+    for (const auto& [name, plant, line] :
+         {std::tuple{
+              "amount off", "update T_SaleDetail set SaleMoney = 33.7 where SaleDetailID = 561",
+              "561: SaleMoney 33.7000 is not SalePrice × Number × DisCount 12.5000 × 3 × 0.9 = 33.7500"},
+          {"amount cut instead of rounded",
+           "update T_SaleDetail set SaleMoney = 0.4999 where SaleDetailID = 562",
+           "562: SaleMoney 0.4999 is not SalePrice × Number × DisCount 0.3333 × 3 × 0.5 = 0.5000"},
+          {"amount rounded half up", "update T_SaleDetail set SaleMoney = 0.0003 where SaleDetailID = 563",
+           "563: SaleMoney 0.0003 is not SalePrice × Number × DisCount 0.0001 × 5 × 0.5 = 0.0002"},
+          {"amount missing", "update T_SaleDetail set SaleMoney = null where SaleDetailID = 561",
+           "561: SaleMoney null is not SalePrice × Number × DisCount 12.5000 × 3 × 0.9 = 33.7500"},
+          {"discount changed after the save",
+           "update T_SaleDetail set DisCount = 0.8 where SaleDetailID = 561",
+           "561: SaleMoney 33.7500 is not SalePrice × Number × DisCount 12.5000 × 3 × 0.8 = 30.0000"}})
+        QTest::newRow(name) << QStringList{plant} << QString()
+                            << QStringList{QStringLiteral("T_SaleDetail SaleDetailID=") +
+                                           QString::fromUtf8(line)};
+
+    // Rights rows.
+    QTest::newRow("right missing")
+        << QStringList{"delete from T_UserAuthority where UserName = 'Admin' and Code = '0101'"} << QString()
+        << QStringList{"admin UserID=1: operator \"Admin\" has 91 rights rows, not 92"};
+    QTest::newRow("operator without rights")
+        << QStringList{"insert into admin (UserID, UserName) values (601, 'Li')"} << QString()
+        << QStringList{"admin UserID=601: operator \"Li\" has 0 rights rows, not 92"};
+    QTest::newRow("right twice, another missing")
+        << QStringList{"update T_UserAuthority set Code = '0102' where UserName = 'Admin' and Code = '0101'"}
+        << QString()
+        << QStringList{
+               "admin UserID=1: the 92 rights rows of operator \"Admin\" hold 91 different rights of the "
+               "catalogue, not 92"};
+    QTest::newRow("right gone from the catalogue")
+        << QStringList{"delete from T_System where Code = '0101'"} << QString()
+        << QStringList{
+               "T_System: the catalogue holds 91 rights, not 92",
+               "admin UserID=1: the 92 rights rows of operator \"Admin\" hold 91 different rights of the "
+               "catalogue, not 92"};
+
+    // Texts wider than their column, in characters.
+    QTest::newRow("post code too long")
+        << QStringList{"update custom set PostCode = '12345678901' where CustID = 501"} << "custom.PostCode"
+        << QStringList{"custom CustID=501: PostCode holds 11 characters, more than 10"};
+    QTest::newRow("name of 51 characters")
+        << QStringList{QStringLiteral("update contact set Name = '%1' where ContactId = 514")
+                           .arg(QString(51, QChar(0x540D)))}
+        << "contact.Name" << QStringList{"contact ContactId=514: Name holds 51 characters, more than 50"};
+    QTest::newRow("work table row without a key")
+        << QStringList{QStringLiteral("insert into T_Temp_CustCount (company) values ('%1')")
+                           .arg(QString(201, 'A'))}
+        << "T_Temp_CustCount.company"
+        << QStringList{
+               QStringLiteral("T_Temp_CustCount company=\"%1…\": company holds 201 characters, more than 200")
+                   .arg(QString(60, 'A'))};
+}
+
+void TestAdmin::checkReportsEachViolation() {
+    QFETCH(QStringList, plant);
+    QFETCH(QString, unchecked);
+    QFETCH(QStringList, expected);
+    const ConnectionSettings s = test::TestDb::fresh();
+    {
+        Database db(QStringLiteral("plant"));
+        QVERIFY(db.open(s));
+        for (const QString& sql : checkBase()) db.exec(sql);
+        if (!unchecked.isEmpty()) {
+            if (db.isSqlite()) {
+                db.exec(QStringLiteral("pragma ignore_check_constraints = 1"));
+            } else {
+                const QStringList tc = unchecked.toLower().split(QLatin1Char('.'));
+                db.exec(QStringLiteral("alter table %1 drop constraint %1_%2_check").arg(tc[0], tc[1]));
+            }
+        }
+        for (const QString& sql : plant) db.exec(sql);
+    }
+    const Result r = runCheck(s);
+    QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(!lines.isEmpty() && lines.last().startsWith(QStringLiteral("checked the ")),
+             qPrintable(r.out + r.err));
+    const QString summary = lines.takeLast();
+    QCOMPARE(lines, expected);
+    QCOMPARE(r.code, expected.isEmpty() ? 0 : 1);
+    QVERIFY2(
+        summary.endsWith(expected.isEmpty()     ? QStringLiteral(": no violations")
+                         : expected.size() == 1 ? QStringLiteral(": 1 violation")
+                                                : QStringLiteral(": %1 violations").arg(expected.size())),
+        qPrintable(summary));
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+}
+
+// A database as init leaves it, and one filled by demo, hold nothing that check reports.
+void TestAdmin::checkFindsNothingInFreshAndDemoDatabases() {
+    const ConnectionSettings s = test::TestDb::fresh();
+    Result r = runCheck(s);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("checked the ")) &&
+                 r.out.trimmed().endsWith(QStringLiteral(": no violations")) &&
+                 r.out.count(QLatin1Char('\n')) == 1,
+             qPrintable(r.out + r.err));
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("Config.ini")), iniFor(s));
+    r = runAdmin({QStringLiteral("--home"), dir.path(), QStringLiteral("demo"), QStringLiteral("--customers"),
+                  QStringLiteral("300"), QStringLiteral("--rates"), QStringLiteral("40")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = runCheck(s);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(
+        r.out.trimmed().endsWith(QStringLiteral(": no violations")) && r.out.count(QLatin1Char('\n')) == 1,
+        qPrintable(r.out + r.err));
 }
 
 QTEST_GUILESS_MAIN(TestAdmin)

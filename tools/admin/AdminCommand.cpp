@@ -8,6 +8,7 @@
 #include "AdminConfig.h"
 #include "BackupCommands.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "DatabaseInit.h"
 #include "DemoData.h"
 #include "ImportCli.h"
@@ -46,6 +47,11 @@ QString usageText() {
         "                              an existing database is refused unless --force replaces it\n"
         "  passwd NAME [--empty]       set the password of operator NAME, typed twice without echo;\n"
         "                              --empty removes it (he then logs in with an empty password)\n"
+        "  check                       verify the database: rows of a customer or a bill that does not\n"
+        "                              exist, codes held twice, category codes, main contacts, line\n"
+        "                              amounts, operators' rights, texts wider than their column; prints\n"
+        "                              each violation with its row; exit code 0 when there is none, 1 when\n"
+        "                              there is any (or the database cannot be read)\n"
         "  --help                      show this text\n");
 }
 
@@ -128,7 +134,8 @@ QString parse(const QStringList& args, Args& a) {
         } else if (a.command.isEmpty()) {
             if (arg != QLatin1String("init") && arg != QLatin1String("demo") &&
                 arg != QLatin1String("passwd") && arg != QLatin1String("import") &&
-                arg != QLatin1String("backup") && arg != QLatin1String("restore"))
+                arg != QLatin1String("backup") && arg != QLatin1String("restore") &&
+                arg != QLatin1String("check"))
                 return QStringLiteral("unknown command %1").arg(arg);
             a.command = arg;
         } else if (a.command == QLatin1String("passwd") && a.operatorName.isNull()) {
@@ -270,6 +277,32 @@ int runPasswd(const ConnectionSettings& settings, const Args& a, const SecretRea
     return ExitOk;
 }
 
+int runCheck(const ConnectionSettings& settings, QTextStream& out, QTextStream& err) {
+    Database db(QStringLiteral("qv_admin_check"));
+    QString error;
+    if (!db.open(settings, &error)) {
+        err << "quorvan-admin: cannot open the " << describe(settings) << ": " << error.trimmed() << Qt::endl;
+        return ExitFailed;
+    }
+    if (!db.hasTable(QStringLiteral("custom"))) {
+        err << "quorvan-admin: the " << describe(settings) << " holds no tables; run init first" << Qt::endl;
+        return ExitFailed;
+    }
+    QElapsedTimer t;
+    t.start();
+    DatabaseCheck check(db);
+    // One line per violation, written as found (the stream passes them on in blocks).
+    const qint64 found = check.run([&out](const Violation& v) { out << v.line() << '\n'; });
+    out << "checked the " << describe(settings) << " in "
+        << QString::number(double(t.elapsed()) / 1000.0, 'f', 1) << " s: ";
+    if (found == 0)
+        out << "no violations";
+    else
+        out << found << (found == 1 ? " violation" : " violations");
+    out << Qt::endl;
+    return found == 0 ? ExitOk : ExitFailed;
+}
+
 }  // namespace
 
 int runAdmin(const QStringList& args, const QString& defaultHome, QTextStream& out, QTextStream& err,
@@ -314,6 +347,7 @@ int runAdmin(const QStringList& args, const QString& defaultHome, QTextStream& o
             return runImportCommand(settings, a.importKind, a.importFile, a.maps, out, err);
         if (a.command == QLatin1String("backup")) return runBackup(settings, a.file, out, err);
         if (a.command == QLatin1String("restore")) return runRestore(settings, a.file, a.force, out, err);
+        if (a.command == QLatin1String("check")) return runCheck(settings, out, err);
         return runDemo(settings, a, out, err);
     } catch (const AdminError& e) {
         err << "quorvan-admin: " << e.message() << Qt::endl;
