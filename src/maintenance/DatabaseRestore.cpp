@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QUuid>
 #include <memory>
 
@@ -56,6 +57,25 @@ RowCounts DatabaseRestore::restore(const QString& backupFile, bool force) {
     return target_.driver == Driver::Postgres ? toPostgres(backupFile, force) : toSqlite(backupFile, force);
 }
 
+namespace {
+
+void settleOldSqlite(const QString& path) {
+    Database db(connectionName("old"));
+    ConnectionSettings s;
+    s.database = path;
+    QString error;
+    if (!db.open(s, &error)) throw DbError(error);
+    db.exec(QStringLiteral("pragma busy_timeout = 2000"));
+    QSqlQuery q = db.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+    const bool busy = q.next() && q.value(0).toInt() != 0;
+    q.finish();
+    if (busy)
+        throw DbError(
+            QStringLiteral("数据库文件 %1 正在被其他程序使用，请先关闭所有连接它的工作站再恢复").arg(path));
+}
+
+}  // namespace
+
 RowCounts DatabaseRestore::toSqlite(const QString& backupFile, bool force) {
     const QString path = sqlitePath(target_);
     if (QFileInfo::exists(path) && !force)
@@ -98,7 +118,18 @@ RowCounts DatabaseRestore::toSqlite(const QString& backupFile, bool force) {
         copy::removeSqliteFiles(temp);
         throw;
     }
-    // A write-ahead log of the old file must not be applied to the new one.
+    // The old file's write-ahead log is folded into it first, so that nothing committed lives only in
+    // the log when it is removed (a log of the old file must not be applied to the new one): if the file
+    // could not be replaced after all, the old database is still whole. A program that is still reading
+    // or writing it keeps the log busy; the restore then refuses and leaves everything as it was.
+    if (QFileInfo::exists(path)) {
+        try {
+            settleOldSqlite(path);
+        } catch (...) {
+            copy::removeSqliteFiles(temp);
+            throw;
+        }
+    }
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
     QString error;

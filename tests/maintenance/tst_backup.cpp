@@ -263,6 +263,37 @@ private slots:
         QCOMPARE(customers(), qint64(40));
     }
 
+    // Replacing a SQLite file folds its write-ahead log in first: while a workstation still reads an
+    // older state of it, the restore refuses and the old database keeps every committed row.
+    void restoreRefusesASqliteFileInUse() {
+        const ConnectionSettings source = TestDb::fresh();
+        if (source.driver == Driver::Postgres) QSKIP("a SQLite file only");
+        {
+            Database db(QStringLiteral("qv_test_source"));
+            QVERIFY(db.open(source));
+            addFixture(db);
+        }
+        const QString file = tempPath(QStringLiteral("inuse.bak"));
+        DatabaseBackup(source).write(file);
+
+        const ConnectionSettings target = TestDb::fresh();
+        Database reader(QStringLiteral("qv_test_reader")), writer(QStringLiteral("qv_test_writer"));
+        QVERIFY(reader.open(target));
+        QVERIFY(writer.open(target));
+        reader.exec(QStringLiteral("begin"));
+        QCOMPARE(reader.scalar("select count(*) from custom").toLongLong(), qint64(0));
+        writer.execute(QStringLiteral("insert into custom (CustCode, Company) values ('W1', '写入公司')"));
+        QVERIFY_THROWS_EXCEPTION(DbError, DatabaseRestore(target).restore(file, true));
+        reader.exec(QStringLiteral("rollback"));
+        QCOMPARE(writer.scalar("select count(*) from custom where CustCode='W1'").toLongLong(), qint64(1));
+        reader.close();
+        writer.close();
+        DatabaseRestore(target).restore(file, true);
+        Database after(QStringLiteral("qv_test_after"));
+        QVERIFY(after.open(target));
+        QCOMPARE(after.scalar("select count(*) from custom").toLongLong(), qint64(40));
+    }
+
     void adminCommands() {
         const ConnectionSettings source = TestDb::fresh();
         const QString home = homeFor(source);
