@@ -79,6 +79,9 @@ private slots:
                                       QStringLiteral("电话")};
         QTest::newRow("positional") << QStringList{"A", "B", "C"} << QStringList{" ", " ", " "}
                                     << QStringList{"A", "B", "C"};
+        QTest::newRow("more headers than mapping rows: the rest unmapped")
+            << QStringList{"A", "B", "C", "D", "E"} << QStringList{" ", " ", " "}
+            << QStringList{"A", "B", "C"};
         QTest::newRow("fewer headers keep the rest")
             << QStringList{"A"} << QStringList{" ", "old", " "} << QStringList{"A", "old", " "};
         QTest::newRow("stored correction kept")
