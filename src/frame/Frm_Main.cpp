@@ -1,9 +1,12 @@
 #include "Frm_Main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +24,7 @@
 #include "LoginState.h"
 #include "Prompter.h"
 #include "RightsGate.h"
+#include "Shell.h"
 
 namespace qv {
 
@@ -53,6 +57,8 @@ Frm_Main::Frm_Main(Context& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ct
     connectBuiltins();
 
     setWindowState(Qt::WindowMaximized);
+    // F1 anywhere in the program (see eventFilter).
+    qApp->installEventFilter(this);
     if (ctx_.login) connect(ctx_.login, &LoginState::loggedIn, this, &Frm_Main::onLoggedIn);
     ctx_.main = this;
 }
@@ -206,6 +212,51 @@ void Frm_Main::closeEvent(QCloseEvent* event) {
     }
     reminder_->stop();
     event->accept();
+}
+
+// --- help -----------------------------------------------------------------------------------------
+
+QString Frm_Main::helpPage(const QWidget* window) const {
+    if (window && !window->objectName().isEmpty()) {
+        const QString page = ctx_.path(QStringLiteral("Help/%1.html").arg(window->objectName()));
+        if (QFileInfo::exists(page)) return page;
+    }
+    return ctx_.path(QStringLiteral("Help/index.html"));
+}
+
+void Frm_Main::openContextHelp(const QWidget* dialog) {
+    const QWidget* window = dialog;
+    if (!window) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this)
+            window = modal;
+        else if (QMdiSubWindow* sub = mdi_->currentSubWindow())
+            window = sub->widget();
+    }
+    ctx_.shell.open(helpPage(window));
+}
+
+// F1 is the short-cut of the help command, which opens the contents when chosen from the menu or the
+// tool bar; pressed in the main window it opens the page of the work area's active window instead.
+// A dialog is a window of its own where that short-cut does not reach: F1 pressed in it opens the
+// dialog's page.
+bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut && watched == action(QStringLiteral("Menu_Help"))) {
+        // The short-cut may also reach the action from a dialog of the main window.
+        const QWidget* active = QApplication::activeWindow();
+        guarded([this, active] { openContextHelp(active != this ? active : nullptr); });
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && widget &&
+            widget->window() != this) {
+            guarded([this, widget] { openContextHelp(widget->window()); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QLabel* Frm_Main::statusPanel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }

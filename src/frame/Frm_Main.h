@@ -89,11 +89,20 @@ public:
     // Shows the password dialog unless it is already open.
     void changePassword();
 
+    // --- help ----------------------------------------------------------------------------------
+    // The help page of a window: Help/<objectName>.html when the program folder holds it, else the
+    // contents page Help/index.html.
+    QString helpPage(const QWidget* window) const;
+    // F1: opens the help page of the dialog it was pressed in, else of the active window of the
+    // work area, else the contents. The help command of the menu and tool bar opens the contents.
+    void openContextHelp(const QWidget* dialog = nullptr);
+
 signals:
     // The reminder timer found Config.ini [Other] awoke = 0; the timer is already stopped.
     void reminderDue();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
