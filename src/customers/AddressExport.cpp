@@ -92,12 +92,14 @@ void streamColumn(Dataset& customers, int col, Lines& lines, int total,
         db.bind(q, customers.params());
         ok = q.exec();
     }
-    if (!ok) throw DbError(q.lastError(), sql);
+    if (!ok) throw db.statementError(q.lastError(), sql);
     int r = 0;
     while (q.next()) {
         lines.add(q.value(0));
         if (progress && ++r % kProgressStep == 0) progress(r, total);
     }
+    // A stream that broke off (the connection was lost) is no complete list.
+    if (q.lastError().isValid()) throw db.statementError(q.lastError(), sql);
 }
 
 // The list's rows by index, fetching on as the list would while scrolling: for a list sorted here or

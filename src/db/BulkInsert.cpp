@@ -61,7 +61,7 @@ void BulkInserter::add(const std::vector<QVariant>& values) {
 void BulkInserter::run(QSqlQuery& q, int rows) {
     const int n = int(pending_.size());
     for (int i = 0; i < n; ++i) q.bindValue(i, pending_[size_t(i)]);
-    if (!q.exec()) throw DbError(q.lastError(), q.lastQuery());
+    if (!q.exec()) throw db_.statementError(q.lastError(), q.lastQuery());
     rows_ += rows;
     pending_.clear();
     pendingRows_ = 0;
@@ -70,18 +70,20 @@ void BulkInserter::run(QSqlQuery& q, int rows) {
 void BulkInserter::flush() {
     if (pendingRows_ == 0) return;
     if (pendingRows_ == perStatement_) {
-        if (!prepared_) {
+        // A statement prepared on a connection that has been replaced since is prepared again.
+        if (!prepared_ || generation_ != db_.connectionGeneration()) {
             full_ = QSqlQuery(db_.handle());
             if (!full_.prepare(statement(perStatement_)))
-                throw DbError(full_.lastError(), statement(perStatement_));
+                throw db_.statementError(full_.lastError(), statement(perStatement_));
             prepared_ = true;
+            generation_ = db_.connectionGeneration();
         }
         run(full_, pendingRows_);
         return;
     }
     QSqlQuery rest(db_.handle());
     const QString sql = statement(pendingRows_);
-    if (!rest.prepare(sql)) throw DbError(rest.lastError(), sql);
+    if (!rest.prepare(sql)) throw db_.statementError(rest.lastError(), sql);
     run(rest, pendingRows_);
 }
 

@@ -44,6 +44,7 @@ private:
     int perStatement_;
     QSqlQuery full_;
     bool prepared_ = false;
+    int generation_ = 0;  // the connection full_ was prepared on
     std::vector<QVariant> pending_;
     int pendingRows_ = 0;
     qint64 rows_ = 0;

@@ -39,9 +39,12 @@ Database::Database(QString connectionName)
 
 Database::~Database() { close(); }
 
-QSqlDatabase Database::handle() const { return QSqlDatabase::database(name_, false); }
+QSqlDatabase Database::handle() const {
+    if (lost_) reconnect();
+    return connection();
+}
 
-bool Database::isOpen() const { return QSqlDatabase::contains(name_) && handle().isOpen(); }
+bool Database::isOpen() const { return QSqlDatabase::contains(name_) && connection().isOpen(); }
 
 static void applyPostgresSettings(QSqlDatabase& db, const ConnectionSettings& s) {
     QString host = s.server.trimmed();
@@ -70,8 +73,7 @@ bool Database::open(const ConnectionSettings& settings, QString* error) {
     dialect_ = Dialect::create(settings.driver);
     dialect_->setKeyLookup([this](const QString& t) { return rowKey(t); });
     serverKeys_.clear();
-    const bool pg = settings.driver == Driver::Postgres;
-    if (!pg) {
+    if (settings.driver != Driver::Postgres) {
         QString path = settings.database.trimmed();
         if (path.isEmpty()) {
             if (error) *error = QStringLiteral("没有指定数据库文件");
@@ -86,6 +88,11 @@ bool Database::open(const ConnectionSettings& settings, QString* error) {
         }
         settings_.database = path;
     }
+    return connect(error);
+}
+
+bool Database::connect(QString* error) const {
+    const bool pg = settings_.driver == Driver::Postgres;
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name_);
@@ -105,33 +112,42 @@ bool Database::open(const ConnectionSettings& settings, QString* error) {
             return false;
         }
     }
+    ++generation_;
     try {
         if (pg) {
             exec(QStringLiteral("set client_min_messages to warning"));
         } else {
             // Check that the file really is a database before anything else touches it.
             exec(QStringLiteral("select count(*) from sqlite_master"));
+            // Several programs share the file: readers do not wait for writers, and a writer waits up to
+            // the busy timeout above for another one (transactions that write begin IMMEDIATE).
             exec(QStringLiteral("pragma journal_mode=wal"));
             exec(QStringLiteral("pragma synchronous=normal"));
         }
     } catch (const DbError& e) {
         if (error) *error = e.text();
-        close();
+        removeConnection();
         return false;
     }
     return true;
 }
 
-void Database::close() {
-    if (QSqlDatabase::contains(name_)) {
-        {
-            QSqlDatabase db = handle();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
+void Database::removeConnection() const {
+    if (!QSqlDatabase::contains(name_)) return;
+    {
+        QSqlDatabase db = connection();
+        db.close();
     }
+    // Queries still made on it lose their driver with it: they run nothing more, not even on the
+    // connection that replaces this one.
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void Database::close() {
+    removeConnection();
     depth_ = 0;
     doomed_ = false;
+    lost_ = false;
     onRollback_.clear();
 }
 
@@ -159,8 +175,51 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) const {
             ok = q.exec();
         }
     }
-    if (!ok) throw DbError(q.lastError(), sql);
+    if (!ok) throw statementError(q.lastError(), sql);
     return q;
+}
+
+DbError Database::statementError(const QSqlError& error, const QString& sql) const {
+    if (!lost_ && isLostConnection(error)) lost_ = true;
+    if (lost_) return DbError::connectionLost(error, sql);
+    return DbError(error, sql);
+}
+
+bool Database::isLostConnection(const QSqlError& error) const {
+    // A file does not go away like a server does.
+    if (driver() != Driver::Postgres) return false;
+    // Connection failures (class 08) and the server ending the session: an administrator, a shutdown
+    // or a crash of another server process (57P01..57P03), the database dropped (57P04).
+    auto lostCode = [](const QString& code) {
+        return code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"));
+    };
+    const QString code = error.nativeErrorCode();
+    if (!code.isEmpty()) return lostCode(code);
+    // No answer of the server at all ("server closed the connection unexpectedly", "no connection to
+    // the server"): ask it something trivial on the same connection. A server that answers, even that
+    // the transaction is aborted (25P02), is still there.
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) return true;
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("select 1"))) return false;
+    const QString probeCode = probe.lastError().nativeErrorCode();
+    return probeCode.isEmpty() || lostCode(probeCode);
+}
+
+void Database::reconnect() const {
+    // Nothing more of a transaction that the loss broke may run, on any connection: its guards end it
+    // first, and only a statement after it opens the connection again.
+    if (depth_ > 0) throw DbError::connectionLost(QSqlError(), QString());
+    removeConnection();
+    lost_ = false;
+    QString error;
+    if (!connect(&error)) {
+        lost_ = true;
+        throw DbError::connectionLost(
+            QSqlError(QStringLiteral("reconnect"), error, QSqlError::ConnectionError), QString(),
+            QStringLiteral("与数据库服务器的连接已断开，重新连接没有成功：%1\n本次操作没有完成，请稍后重试。")
+                .arg(error.trimmed()));
+    }
 }
 
 int Database::execute(const QString& sql, const Params& params) const {
@@ -244,15 +303,22 @@ void Database::commit() {
         rollback();
         throw DbError(QStringLiteral("事务的内层操作失败，所有修改已撤销"));
     }
+    if (lost_) {
+        // The server ended the transaction with the session it lost: nothing of it was stored.
+        rollback();
+        throw DbError::connectionLost(QSqlError(), QStringLiteral("COMMIT"));
+    }
     depth_ = 0;
     try {
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
         // A refused COMMIT (a deferred constraint, a lost connection) leaves nothing committed; SQLite
         // keeps the transaction open after it, so it is ended here.
-        try {
-            exec(QStringLiteral("ROLLBACK"));
-        } catch (...) {
+        if (!lost_) {
+            try {
+                exec(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
         }
         afterRollback();
         throw;
@@ -270,10 +336,13 @@ void Database::rollback() {
     }
     depth_ = 0;
     doomed_ = false;
-    try {
-        exec(QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-        // The connection may be gone; nothing more to undo.
+    // A lost connection took the transaction with it; the statement would only open a new one.
+    if (!lost_) {
+        try {
+            exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+            // The connection went just now; nothing more to undo.
+        }
     }
     afterRollback();
 }

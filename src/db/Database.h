@@ -51,8 +51,21 @@ public:
     const Dialect& dialect() const { return *dialect_; }
     Driver driver() const { return dialect_->driver(); }
     bool isSqlite() const { return dialect_->isSqlite(); }
+    // The connection, for a statement that is prepared and run by hand. A connection to the server that
+    // was lost is opened again first, with the same settings (throws DbError when that fails, or while
+    // the transaction that the loss broke is still being left).
     QSqlDatabase handle() const;
     const ConnectionSettings& settings() const { return settings_; }
+
+    // The error to throw for a statement run by hand on handle() that failed. When the connection to the
+    // server was lost (the server restarted, the session was ended), the Database takes note: the error
+    // then says so in the user's words, no further statement of a transaction it broke runs, and the
+    // next statement after that transaction opens the connection again.
+    DbError statementError(const QSqlError& error, const QString& sql) const;
+    // True between the loss of the connection and its reopening.
+    bool connectionLost() const { return lost_; }
+    // Counts the connections opened: a query made on an earlier one is of no use any more.
+    int connectionGeneration() const { return generation_; }
 
     // Runs a statement with bound parameters; throws DbError. The query is positioned before its first row.
     QSqlQuery exec(const QString& sql, const Params& params = {}) const;
@@ -100,12 +113,19 @@ private:
     std::unique_ptr<Dialect> dialect_;
     int depth_ = 0;
     bool doomed_ = false;
+    mutable bool lost_ = false;
+    mutable int generation_ = 0;
     QHash<QString, QString> canonical_;
     QHash<QString, QString> rowKeys_;             // lower-case name -> key
     mutable QHash<QString, QString> serverKeys_;  // lower-case name -> key found on the server
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> onRollback_;
 
     void afterRollback();
+    QSqlDatabase connection() const { return QSqlDatabase::database(name_, false); }
+    bool connect(QString* error) const;
+    void removeConnection() const;
+    void reconnect() const;
+    bool isLostConnection(const QSqlError& error) const;
 };
 
 }  // namespace qv

@@ -88,8 +88,8 @@ QString Dataset::effectiveSql(int offset, int limit) const {
     return sql;
 }
 
-QSqlQuery Dataset::execQuery(QSqlDatabase db, bool forwardOnly, const QString& sql) const {
-    QSqlQuery q(db);
+QSqlQuery Dataset::execQuery(bool forwardOnly, const QString& sql) const {
+    QSqlQuery q(db_.handle());
     q.setForwardOnly(forwardOnly);
     // A statement without placeholders is sent as it is: no prepare round trip, and on SQLite it streams
     // just the same.
@@ -103,23 +103,32 @@ QSqlQuery Dataset::execQuery(QSqlDatabase db, bool forwardOnly, const QString& s
             ok = q.exec();
         }
     }
-    if (!ok) throw DbError(q.lastError(), sql);
+    if (!ok) throw db_.statementError(q.lastError(), sql);
     return q;
 }
 
 void Dataset::startCursor(int offset) {
     finishCursor();
     auto cur = std::make_unique<Cursor>();
+    cur->offset = cur->next = offset;
     // SQLite streams the whole result on the one connection. PostgreSQL's driver builds a prepared
     // statement's whole result before handing over the first row, so there the rows are read in pages:
     // a small first page, then pages of a window's size, each a statement of its own.
-    if (db_.isSqlite()) {
-        cur->query = execQuery(db_.handle(), true, effectiveSql(offset, -1));
-    } else {
-        cur->limit = offset == 0 ? kChunk : 2 * kWindowSize;
-        cur->query = execQuery(db_.handle(), false, effectiveSql(offset, cur->limit));
+    try {
+        if (db_.isSqlite()) {
+            cur->query = execQuery(true, effectiveSql(offset, -1));
+        } else {
+            cur->limit = offset == 0 ? kChunk : 2 * kWindowSize;
+            cur->query = execQuery(false, effectiveSql(offset, cur->limit));
+        }
+    } catch (...) {
+        // The rows from `offset` on are still to be read (the connection may have been lost): the rows
+        // read so far stay, and the next fetch runs the statement again.
+        cur->pending = true;
+        cursor_ = std::move(cur);
+        throw;
     }
-    cur->offset = cur->next = offset;
+    cur->generation = db_.connectionGeneration();
     cursor_ = std::move(cur);
 }
 
@@ -127,7 +136,12 @@ void Dataset::open() {
     if (isOpen()) close();
     if (sql_.trimmed().isEmpty()) throw DbError(QStringLiteral("数据集 %1 没有查询语句").arg(name_));
     masterMoved_ = false;
-    startCursor(0);
+    try {
+        startCursor(0);
+    } catch (...) {
+        cursor_.reset();
+        throw;
+    }
     growing_ = true;
     beginResetModel();
     rows_.clear();
@@ -227,6 +241,12 @@ int Dataset::fetchChunk(int n, std::vector<Row>& out) {
     if (!cursor_) return 0;
     int got = 0;
     while (got < n) {
+        if (cursor_->pending || cursor_->generation != db_.connectionGeneration()) {
+            // The statement of the rows still to read did not run, or ran on a connection that has been
+            // replaced since: it runs again from the first row not read yet.
+            startCursor(cursor_->next - cursor_->removed);
+            continue;
+        }
         QSqlQuery& q = cursor_->query;
         if (!q.next()) {
             if (q.lastError().isValid() && cursor_->retriedAt != cursor_->next) {
@@ -235,7 +255,7 @@ int Dataset::fetchChunk(int n, std::vector<Row>& out) {
                 // already read, less those deleted here since. Again after each later abort, but not
                 // twice at the same row.
                 cursor_->retriedAt = cursor_->next;
-                q = execQuery(db_.handle(), db_.isSqlite(), effectiveSql(cursor_->offset, cursor_->limit));
+                q = execQuery(db_.isSqlite(), effectiveSql(cursor_->offset, cursor_->limit));
                 int skip = cursor_->next - cursor_->offset - cursor_->removed;
                 bool more = true;
                 while (skip > 0 && (more = q.next())) --skip;
@@ -268,7 +288,7 @@ int Dataset::recordCount() {
     if (!cursor_) return int(rows_.size());
     if (!countCache_) {
         const QString sql = QStringLiteral("select count(*) from (%1) qv_count").arg(sql_);
-        QSqlQuery q = execQuery(db_.handle(), true, sql);
+        QSqlQuery q = execQuery(true, sql);
         countCache_ = q.next() ? q.value(0).toInt() : 0;
         localDelta_ = 0;
     }
@@ -278,7 +298,13 @@ int Dataset::recordCount() {
 void Dataset::fetchAll() {
     if (!cursor_ || windowed_) return;
     std::vector<Row> fetched;
-    while (cursor_ && fetchChunk(1 << 16, fetched) > 0) {
+    try {
+        while (cursor_ && fetchChunk(1 << 16, fetched) > 0) {
+        }
+    } catch (...) {
+        // The rows read before the failure are shown; the rest is read when asked for again.
+        appendFetched(fetched);
+        throw;
     }
     appendFetched(fetched);
     if (!sort_.isEmpty()) {
@@ -344,7 +370,7 @@ double Dataset::sum(const QString& field) {
     if ((cursor_ || windowed_) && !isCalculated(col)) {
         // Only names read from the statement's own result reach this text.
         const QString sql = QStringLiteral("select sum(%1) from (%2) qv_sum").arg(fields_[col], sql_);
-        QSqlQuery q = execQuery(db_.handle(), true, sql);
+        QSqlQuery q = execQuery(true, sql);
         total = q.next() ? q.value(0).toDouble() : 0.0;
         // Cached changes not sent yet are not in the server's total; rows written here already are.
         auto pending = [&](const Row& r) {
@@ -993,7 +1019,12 @@ void Dataset::fetchMore(const QModelIndex& parent) {
         if (windowed_) return;
     }
     std::vector<Row> fetched;
-    fetchChunk(kChunk, fetched);
+    try {
+        fetchChunk(kChunk, fetched);
+    } catch (...) {
+        appendFetched(fetched);
+        throw;
+    }
     appendFetched(fetched);
 }
 

@@ -159,11 +159,13 @@ private:
     };
     struct Cursor {
         QSqlQuery query;
-        int limit = -1;      // rows of this page (PostgreSQL), -1: the rest of the result
-        int offset = 0;      // index of the first row this cursor delivers
-        int next = 0;        // index of the next row it will deliver
-        int removed = 0;     // rows it delivered that were deleted here since: later pages start earlier
-        int retriedAt = -1;  // `next` when the statement was last run again after it was aborted
+        int limit = -1;        // rows of this page (PostgreSQL), -1: the rest of the result
+        int offset = 0;        // index of the first row this cursor delivers
+        int next = 0;          // index of the next row it will deliver
+        int removed = 0;       // rows it delivered that were deleted here since: later pages start earlier
+        int retriedAt = -1;    // `next` when the statement was last run again after it was aborted
+        int generation = 0;    // the connection the statement ran on (Database::connectionGeneration)
+        bool pending = false;  // the statement failed to run: the next fetch runs it again
     };
 
     int fetchChunk(int n, std::vector<Row>& out);
@@ -171,7 +173,7 @@ private:
     void startCursor(int offset);
     void finishCursor();
     QString effectiveSql(int offset, int limit) const;
-    QSqlQuery execQuery(QSqlDatabase db, bool forwardOnly, const QString& sql) const;
+    QSqlQuery execQuery(bool forwardOnly, const QString& sql) const;
     Row* rowAt(int r);
     const Row* rowAt(int r) const { return const_cast<Dataset*>(this)->rowAt(r); }
     void moveWindow(int r);

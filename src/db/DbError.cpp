@@ -18,6 +18,19 @@ DbError::DbError(const QSqlError& err, QString statement)
     what_ = (text() + QStringLiteral("\n") + statement_).toUtf8();
 }
 
+DbError DbError::connectionLost(const QSqlError& err, QString statement, QString message) {
+    DbError e(err, std::move(statement));
+    e.message_ = !message.isEmpty()
+                     ? std::move(message)
+                     : QStringLiteral(
+                           "与数据库服务器的连接已断开，本次操作没有完成，其中的修改都没有保存。"
+                           "请重试，程序会重新连接服务器。");
+    e.what_ =
+        (e.message_ + QStringLiteral("\n") + e.databaseText_ + QStringLiteral("\n") + e.statement_).toUtf8();
+    e.connectionLost_ = true;
+    return e;
+}
+
 QString DbError::text() const {
     if (!message_.isEmpty()) return message_;
     return driverText_;

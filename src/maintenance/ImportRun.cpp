@@ -218,11 +218,16 @@ bool ImportRun::insertMany(const QList<QVariantList>& rows) {
         std::unique_ptr<QSqlQuery>& q = prepared_[n];
         if (!q) {
             q = std::make_unique<QSqlQuery>(db_.handle());
-            if (!q->prepare(insertSql(n))) throw DbError(q->lastError(), q->lastQuery());
+            if (!q->prepare(insertSql(n))) throw db_.statementError(q->lastError(), q->lastQuery());
         }
         for (int r = first; r < first + n; ++r)
             for (const QVariant& v : rows.at(r)) q->addBindValue(db_.dialect().bindValue(v));
-        if (!q->exec()) return false;
+        if (!q->exec()) {
+            // A refused row fails alone; a lost connection ends the run.
+            const DbError e = db_.statementError(q->lastError(), q->lastQuery());
+            if (e.isConnectionLost()) throw e;
+            return false;
+        }
     }
     return true;
 }
@@ -317,9 +322,11 @@ Outcome ImportRun::run(const std::function<void(int handled)>& progress) {
             }
             if (beforeCommit) beforeCommit(db_);
             db_.commit();
-        } catch (const DbError&) {
-            // The transaction is lost as a whole: its rows are written again, each on its own.
+        } catch (const DbError& e) {
+            // The transaction is lost as a whole: its rows are written again, each on its own. Not
+            // when the connection is: the slices committed before stay, the rest is not written.
             db_.rollback();
+            if (e.isConnectionLost()) throw;
             for (const QVariantList& values : std::as_const(attempted)) codesTaken.remove(codeOf(values));
             written = 0;
             for (const QVariantList& values : std::as_const(attempted)) {
@@ -331,8 +338,9 @@ Outcome ImportRun::run(const std::function<void(int handled)>& progress) {
                         db_.commit();
                     else
                         db_.rollback();
-                } catch (const DbError&) {
+                } catch (const DbError& e) {
                     db_.rollback();
+                    if (e.isConnectionLost()) throw;
                     ok = false;
                 }
                 if (ok) {
@@ -363,9 +371,9 @@ QSet<QString> ImportRun::storedCodes(const QList<QVariantList>& rows) const {
     const QString marks = QStringLiteral("?,").repeated(int(codes.size())).chopped(1);
     if (!q.prepare(
             QStringLiteral("select %1 from %2 where %1 in (%3)").arg(column, targetTable(kind_), marks)))
-        throw DbError(q.lastError(), q.lastQuery());
+        throw db_.statementError(q.lastError(), q.lastQuery());
     for (const QVariant& c : std::as_const(codes)) q.addBindValue(c);
-    if (!q.exec()) throw DbError(q.lastError(), q.lastQuery());
+    if (!q.exec()) throw db_.statementError(q.lastError(), q.lastQuery());
     while (q.next()) found.insert(folded(q.value(0)));
     return found;
 }
