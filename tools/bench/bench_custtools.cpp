@@ -233,10 +233,13 @@ bool build(const ConnectionSettings& s, int customers) {
         o.customers = customers;
         o.progress = [](const QString& note) { out() << "  " << note << Qt::endl; };
         admin::generateDemo(db, o);
+        // A server's freshly loaded tables are vacuumed, as they would long since be on a database in use
+        // (autovacuum): without the visibility map the planner cannot count a column's groups from its
+        // index alone.
         if (db.isSqlite())
             db.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
         else
-            db.exec(QStringLiteral("analyze"));
+            db.exec(QStringLiteral("vacuum analyze"));
         out() << QStringLiteral("  built %1 customers in %2 s\n")
                      .arg(customers)
                      .arg(t.elapsed() / 1000.0, 0, 'f', 1);
