@@ -9,6 +9,7 @@
 #include "Frm_Data.h"
 #include "Frm_Splash.h"
 #include "ProgramFolder.h"
+#include "ProgramIcon.h"
 #include "Prompter.h"
 #include "QtTexts.h"
 #include "Shell.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     qv::WidgetPrompter prompter;
     qv::Application app(argc, argv);
     app.setPrompter(&prompter);
+    qv::installProgramIcon();
     // The start-up runs outside the message loop's boundary: a failure there is shown the same way
     // and ends the program with 1 instead of terminating it.
     int code = 1;

@@ -5,11 +5,13 @@
 #include "DbLinkerDialog.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "ProgramIcon.h"
 #include "Prompter.h"
 #include "QtTexts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    qv::installProgramIcon();
     qv::installQtTexts();
     const qv::ProgramFolders folders =
         qv::locateProgramFolders(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
