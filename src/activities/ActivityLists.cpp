@@ -115,7 +115,7 @@ ActivityList::ActivityList(Context& ctx, const ActivityListKind& kind, QWidget* 
         report_ = std::make_unique<Report>(QLatin1String(kind_.reportSource).mid(4));
         report_->setSource(QLatin1String(kind_.reportSource), dataset_);
         try {
-            report_->loadTemplate(ctx_.home, QLatin1String(kind_.reportFile));
+            report_->loadTemplate(ctx_.home, QLatin1String(kind_.reportFile), ctx_.shared);
         } catch (const DbError& e) {
             ctx_.prompter.error(e.text());
         }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QDir>
 
+#include "ProgramFolder.h"
+
 namespace qv {
 
 int Context::runModal(QDialog& dialog) const {
@@ -11,5 +13,7 @@ int Context::runModal(QDialog& dialog) const {
 }
 
 QString Context::path(const QString& relative) const { return QDir(home).filePath(relative); }
+
+QString Context::find(const QString& relative) const { return ProgramFolders{home, shared}.find(relative); }
 
 }  // namespace qv

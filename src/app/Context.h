@@ -37,6 +37,9 @@ struct Context {
     Shell& shell;
     Clock& clock;
     QString home;  // the program folder: Config.ini, IMG/, Reports/, Export/, Backup/, Help/
+    // The read-only folder of an installed program's shipped pictures, templates and help (IMG/,
+    // Reports/, Help/), looked in when the program folder has no copy of its own; empty otherwise.
+    QString shared;
 
     // The program options (T_SoftInfo), read by the main window when it is first shown.
     SoftOptions options;
@@ -54,8 +57,11 @@ struct Context {
     ModalRunner modal;
     int runModal(QDialog& dialog) const;
 
-    // The path of a file or folder inside the program folder ("IMG/Login.jpg").
+    // The path of a file or folder inside the program folder ("Export/Email.txt"), for writing.
     QString path(const QString& relative) const;
+    // The path of a file to read ("IMG/Login.jpg"): the program folder's copy when there is one, else
+    // the shipped one in the shared folder (ProgramFolders::find).
+    QString find(const QString& relative) const;
 };
 
 }  // namespace qv

@@ -1,6 +1,5 @@
 #include "Frm_Splash.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -9,7 +8,7 @@
 
 namespace qv {
 
-Frm_Splash::Frm_Splash(const QString& home, QWidget* parent)
+Frm_Splash::Frm_Splash(const ProgramFolders& folders, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
       Image1(new QLabel(this)),
       Label_Status(new QLabel(this)) {
@@ -21,7 +20,7 @@ Frm_Splash::Frm_Splash(const QString& home, QWidget* parent)
     // A missing or unreadable picture leaves the window blank.
     Image1->setGeometry(0, 0, kWidth, kHeight);
     Image1->setScaledContents(true);
-    const QPixmap picture(QDir(home).filePath(QStringLiteral("IMG/Splash.bmp")));
+    const QPixmap picture(folders.find(QStringLiteral("IMG/Splash.bmp")));
     if (!picture.isNull()) Image1->setPixmap(picture);
 
     Label_Status->setGeometry(12, kHeight - 28, kWidth - 24, 20);

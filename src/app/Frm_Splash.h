@@ -1,15 +1,18 @@
 #pragma once
 #include <QWidget>
 
+#include "ProgramFolder.h"
+
 class QLabel;
 
 namespace qv {
 
-// The start-up window: the picture IMG/Splash.bmp of the program folder and one status line.
+// The start-up window: the picture IMG/Splash.bmp (the program folder's, else the shipped one) and one
+// status line.
 class Frm_Splash : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_Splash(const QString& home, QWidget* parent = nullptr);
+    explicit Frm_Splash(const ProgramFolders& folders, QWidget* parent = nullptr);
 
     // Replaces the status line and repaints at once (the caller keeps the event loop busy).
     void SetStatus(const QString& text);

@@ -261,7 +261,7 @@ QToolButton* Frm_Main::makeToolButton(const QString& name, const QString& captio
     b->setFixedSize(55, 51);
     b->setIconSize(QSize(24, 24));
     b->setStyle(tipStyle_);
-    const QString file = ctx_.path(QStringLiteral("IMG/") + picture);
+    const QString file = ctx_.find(QStringLiteral("IMG/") + picture);
     if (QFileInfo::exists(file)) b->setIcon(QIcon(file));  // a missing picture just shows no icon
     toolBar_->addWidget(b);
     return b;
@@ -391,6 +391,6 @@ void Frm_Main::connectBuiltins() {
     setHandler(QStringLiteral("Menu_Help"), [this] { openHelp(); });
 }
 
-void Frm_Main::openHelp() { ctx_.shell.open(ctx_.path(QStringLiteral("Help/index.html"))); }
+void Frm_Main::openHelp() { ctx_.shell.open(ctx_.find(QStringLiteral("Help/index.html"))); }
 
 }  // namespace qv

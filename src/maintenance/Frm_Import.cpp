@@ -119,7 +119,7 @@ Frm_Import::Frm_Import(Context& ctx, import::Kind kind, const SheetTable& sheet,
     connect(start_, &QPushButton::clicked, this, &Frm_Import::start);
     connect(close, &QPushButton::clicked, this, &Frm_Import::reject);
     connect(helpButton, &QPushButton::clicked, this,
-            [this] { ctx_.shell.open(ctx_.path(QStringLiteral("Help/import.html"))); });
+            [this] { ctx_.shell.open(ctx_.find(QStringLiteral("Help/import.html"))); });
 
     Dataset& mapping = *ctx.data.Qry_Import;
     try {

@@ -92,7 +92,7 @@ Frm_AddSale::Frm_AddSale(Context& ctx, Mode mode, QWidget* parent) : QDialog(par
     }
     guarded([this] { applyLayout(); });
     Panel_Other->hide();
-    Btn_Other->setIcon(QIcon(ctx_.path(QStringLiteral("IMG/down.BMP"))));
+    Btn_Other->setIcon(QIcon(ctx_.find(QStringLiteral("IMG/down.BMP"))));
 }
 
 Frm_AddSale::~Frm_AddSale() {
@@ -320,7 +320,7 @@ void Frm_AddSale::toggleFreeFields() {
     Panel_Other->setVisible(show);
     Btn_Other->setChecked(show);
     Btn_Other->setIcon(
-        QIcon(ctx_.path(show ? QStringLiteral("IMG/up.BMP") : QStringLiteral("IMG/down.BMP"))));
+        QIcon(ctx_.find(show ? QStringLiteral("IMG/up.BMP") : QStringLiteral("IMG/down.BMP"))));
 }
 
 // --- state ---------------------------------------------------------------------------------------------

@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include "DataFile.h"
 #include "Database.h"
@@ -93,6 +95,59 @@ void install(Database& db) {
     createObjects(db);
     loadInitialContent(db);
     t.commit();
+}
+
+namespace {
+
+// Removes a SQLite database file with its journal files; false when one of them stays.
+bool removeSqliteFiles(const QString& path) {
+    bool ok = true;
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile f(path + suffix);
+        if (f.exists() && !f.remove()) ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+void createSqliteFile(const QString& path) {
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) throw DbError(QStringLiteral("%1 不是文件").arg(path));
+    if (!target.dir().exists() && !QDir().mkpath(target.absolutePath()))
+        throw DbError(QStringLiteral("无法创建目录 %1").arg(target.absolutePath()));
+
+    const QString temp = path + QStringLiteral(".init-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    {
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly))
+            throw DbError(QStringLiteral("无法创建文件 %1：%2").arg(temp, f.errorString()));
+    }
+    try {
+        Database db(QStringLiteral("qv_schema_create"));
+        ConnectionSettings s;
+        s.driver = Driver::Sqlite;
+        s.database = temp;
+        QString error;
+        if (!db.open(s, &error)) throw DbError(QStringLiteral("无法打开 %1：%2").arg(temp, error));
+        install(db);
+        // Leave a single self-contained file behind, without a write-ahead log beside it.
+        db.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+        db.exec(QStringLiteral("pragma journal_mode=delete"));
+        db.close();
+    } catch (...) {
+        removeSqliteFiles(temp);
+        throw;
+    }
+    if (target.exists() && !removeSqliteFiles(path)) {
+        removeSqliteFiles(temp);
+        throw DbError(QStringLiteral("无法删除原有的数据库文件 %1").arg(path));
+    }
+    if (!QFile::rename(temp, path)) {
+        removeSqliteFiles(temp);
+        throw DbError(QStringLiteral("无法把新数据库移到 %1").arg(path));
+    }
 }
 
 QStringList tableNames() {

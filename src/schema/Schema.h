@@ -13,6 +13,11 @@ namespace qv::schema {
 // transaction. The database must be empty (no table of ours yet).
 void install(Database& db);
 
+// Creates the SQLite database file `path` with every object and the initial content. The database is
+// built beside it under a temporary name and moved to `path` only when complete; a file already at
+// `path` (and its journal files) is replaced then. Throws DbError; a failure leaves `path` as it was.
+void createSqliteFile(const QString& path);
+
 // Creates tables, indexes and views only (no content).
 void createObjects(Database& db);
 // Loads the initial content into a database that has the objects but no rows.

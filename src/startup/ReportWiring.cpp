@@ -25,7 +25,7 @@ void addSharedSources(Report& r, Frm_Data& data) {
 
 void load(Context& ctx, Report& r, const QString& path) {
     try {
-        r.loadTemplate(ctx.home, path);
+        r.loadTemplate(ctx.home, path, ctx.shared);
     } catch (const DbError& e) {
         ctx.prompter.error(e.text());
     }

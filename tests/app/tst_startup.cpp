@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -9,11 +10,13 @@
 #include <QtTest>
 
 #include "ConnectionSequence.h"
+#include "Database.h"
 #include "Frm_Splash.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDb.h"
+#include "UserFolder.h"
 #include "dblinker/DbLinkerDialog.h"
 
 using namespace qv;
@@ -36,42 +39,218 @@ class TstStartup : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void programFolder_data();
     void programFolder();
+    void findFile_data();
+    void findFile();
+    void firstStart();
+    void firstStartConfig_data();
+    void firstStartConfig();
     void splash();
     void splashWithoutPicture();
     void linkerLoadsAndSaves();
     void linkerTestsTheConnection();
+
+private:
+    QTemporaryDir root_;
 };
+
+// The folder layouts a program may run from, below one temporary root:
+//   build/             a build folder (Config.ini beside the executables, no shared folder)
+//   usr/bin/           an installed program; usr/share/quorvan/ holds the shipped files
+//   local/bin/         installed too, but with a Config.ini beside the executable
+//   local/share/quorvan/
+void TstStartup::initTestCase() {
+    QVERIFY(root_.isValid());
+    QDir r(root_.path());
+    for (const char* d :
+         {"build", "usr/bin", "usr/share/quorvan/IMG", "local/bin", "local/share/quorvan", "data"})
+        QVERIFY(r.mkpath(QLatin1String(d)));
+    writeFile(r.filePath(QStringLiteral("build/Config.ini")), "[DBConn]\n");
+    writeFile(r.filePath(QStringLiteral("local/bin/Config.ini")), "[DBConn]\n");
+}
 
 void TstStartup::programFolder_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("env");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("executable");  // the executable's folder below the root
+    QTest::addColumn<QString>("home");        // "@/x": x below the root
+    QTest::addColumn<QString>("shared");
+    QTest::addColumn<bool>("perUser");
 
-    QTest::newRow("executable's folder") << QStringList{"quorvan"} << ""
-                                         << "/opt/quorvan";
-    QTest::newRow("environment") << QStringList{"quorvan"} << "/srv/crm"
-                                 << "/srv/crm";
+    const QStringList plain{"quorvan"};
+    QTest::newRow("build folder") << plain << ""
+                                  << "build"
+                                  << "@/build"
+                                  << "" << false;
+    QTest::newRow("folder without a Config.ini") << plain << ""
+                                                 << "data"
+                                                 << "@/data"
+                                                 << "" << false;
+    QTest::newRow("environment") << plain << "/srv/crm"
+                                 << "build"
+                                 << "/srv/crm"
+                                 << "" << false;
     QTest::newRow("--home wins") << QStringList{"quorvan", "--home", "/data/a"} << "/srv/crm"
-                                 << "/data/a";
-    QTest::newRow("--home=") << QStringList{"quorvan", "-x", "--home=/data/b"} << ""
-                             << "/data/b";
+                                 << "build"
+                                 << "/data/a"
+                                 << "" << false;
+    QTest::newRow("--home=") << QStringList{"quorvan", "-x", "--home=/data/b/"} << ""
+                             << "build"
+                             << "/data/b"
+                             << "" << false;
     QTest::newRow("--home without a folder") << QStringList{"quorvan", "--home"} << ""
-                                             << "/opt/quorvan";
+                                             << "build"
+                                             << "@/build"
+                                             << "" << false;
     QTest::newRow("relative folder made absolute")
-        << QStringList{"quorvan", "--home", "rel"} << "" << QDir::current().absoluteFilePath("rel");
+        << QStringList{"quorvan", "--home", "rel"} << ""
+        << "build" << QDir::current().absoluteFilePath("rel") << "" << false;
+    QTest::newRow("installed: the user's folder") << plain << ""
+                                                  << "usr/bin"
+                                                  << "@/userdata/Quorvan"
+                                                  << "@/usr/share/quorvan" << true;
+    QTest::newRow("installed, --home") << QStringList{"quorvan", "--home", "/srv/crm"} << ""
+                                       << "usr/bin"
+                                       << "/srv/crm"
+                                       << "@/usr/share/quorvan" << false;
+    QTest::newRow("installed, environment") << plain << "/srv/crm"
+                                            << "usr/bin"
+                                            << "/srv/crm"
+                                            << "@/usr/share/quorvan" << false;
+    QTest::newRow("installed, Config.ini beside the executable") << plain << ""
+                                                                 << "local/bin"
+                                                                 << "@/local/bin"
+                                                                 << "@/local/share/quorvan" << false;
+    QTest::newRow("--home is the shared folder") << QStringList{"quorvan", "--home=@/usr/share/quorvan"} << ""
+                                                 << "usr/bin"
+                                                 << "@/usr/share/quorvan"
+                                                 << "" << false;
 }
 
 void TstStartup::programFolder() {
     QFETCH(QStringList, args);
     QFETCH(QString, env);
-    QFETCH(QString, expected);
+    QFETCH(QString, executable);
+    QFETCH(QString, home);
+    QFETCH(QString, shared);
+    QFETCH(bool, perUser);
+    const QString root = QDir(root_.path()).canonicalPath();
+    auto expand = [&root](QString s) { return s.replace(QLatin1Char('@'), root); };
+    for (QString& a : args) a = expand(a);
+
     const QByteArray saved = qgetenv("QUORVAN_HOME");
     qputenv("QUORVAN_HOME", env.toUtf8());
-    const QString got = qv::programFolder(args, QStringLiteral("/opt/quorvan"));
+    const ProgramFolders got =
+        locateProgramFolders(args, root + QLatin1Char('/') + executable, root + QStringLiteral("/userdata"));
     qputenv("QUORVAN_HOME", saved);
-    QCOMPARE(got, expected);
+    QCOMPARE(got.home, expand(home));
+    QCOMPARE(got.shared, expand(shared));
+    QCOMPARE(got.perUser, perUser);
+    if (env.isEmpty() && !args.join(u' ').contains(QLatin1String("--home")))
+        QCOMPARE(
+            defaultProgramFolder(root + QLatin1Char('/') + executable, root + QStringLiteral("/userdata")),
+            got.home);
+}
+
+// A file to read comes from the program folder when it has one, else from the shared folder; a file in
+// neither is named in the program folder.
+void TstStartup::findFile_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<bool>("withShared");
+    QTest::addColumn<QString>("expected");  // "home/..." or "shared/..."
+    QTest::newRow("changed copy wins") << "IMG/Login.jpg" << true << "home/IMG/Login.jpg";
+    QTest::newRow("shipped file") << "IMG/Splash.bmp" << true << "shared/IMG/Splash.bmp";
+    QTest::newRow("shipped folder") << "Help" << true << "shared/Help";
+    QTest::newRow("in neither") << "Help/none.html" << true << "home/Help/none.html";
+    QTest::newRow("no shared folder") << "IMG/Splash.bmp" << false << "home/IMG/Splash.bmp";
+}
+
+void TstStartup::findFile() {
+    QFETCH(QString, relative);
+    QFETCH(bool, withShared);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QDir d(dir.path());
+    for (const char* f :
+         {"home/IMG/Login.jpg", "shared/IMG/Login.jpg", "shared/IMG/Splash.bmp", "shared/Help/index.html"}) {
+        QVERIFY(d.mkpath(QFileInfo(d.filePath(QLatin1String(f))).path()));
+        writeFile(d.filePath(QLatin1String(f)), f);
+    }
+    const ProgramFolders folders{d.filePath(QStringLiteral("home")),
+                                 withShared ? d.filePath(QStringLiteral("shared")) : QString()};
+    QCOMPARE(folders.find(relative), d.filePath(expected));
+}
+
+// The first start of an installed program makes the user's folder, its Config.ini and a SQLite database
+// with the initial content; later starts leave all of it as it is.
+void TstStartup::firstStart() {
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("share/Quorvan"));
+    QStringList said;
+    auto status = [&said](const QString& text) { said << text; };
+    QString error;
+    QVERIFY2(prepareUserFolder(home, &error, status), qPrintable(error));
+    QCOMPARE(readFile(QDir(home).filePath(QStringLiteral("Config.ini"))), defaultConfigText());
+    QCOMPARE(said, QStringList{creatingDatabaseText()});
+    const QString dbFile = QDir(home).filePath(QStringLiteral("quorvan.db"));
+    QCOMPARE(QDir(home).entryList(QDir::Files, QDir::Name), (QStringList{"Config.ini", "quorvan.db"}));
+    {
+        // The program's own start-up reads this Config.ini and connects to the new database.
+        IniFile ini(QDir(home).filePath(QStringLiteral("Config.ini")));
+        ConnectionSettings settings;
+        QVERIFY(ConnectionSequence::readSettings(ini, home, &settings, &error));
+        Database db(QStringLiteral("first_start"));
+        QVERIFY2(db.open(settings, &error), qPrintable(error));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from admin where UserName = 'Admin'")).toInt(), 1);
+        db.exec(QStringLiteral("delete from admin"));
+    }
+
+    // A second start keeps the changed database and Config.ini.
+    said.clear();
+    QVERIFY2(prepareUserFolder(home, &error, status), qPrintable(error));
+    QVERIFY(said.isEmpty());
+    {
+        ConnectionSettings settings;
+        settings.database = dbFile;
+        Database db(QStringLiteral("second_start"));
+        QVERIFY2(db.open(settings, &error), qPrintable(error));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from admin")).toInt(), 0);
+    }
+}
+
+// What Config.ini names decides what a start creates; a database that cannot be made is reported.
+void TstStartup::firstStartConfig_data() {
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("created");  // the file created below the folder ("" for none)
+    QTest::newRow("own database name")
+        << QByteArray("[DBConn]\nDriver=sqlite\nDatabase=data/crm.db\n") << true << "data/crm.db";
+    QTest::newRow("server database") << QByteArray("[DBConn]\nDriver=postgres\nServer=db\nDatabase=crm\n")
+                                     << true << "";
+    QTest::newRow("no database named") << QByteArray("[DBConn]\nDriver=sqlite\n") << true << "";
+    QTest::newRow("unknown driver") << QByteArray("[DBConn]\nDriver=oracle\nDatabase=x.db\n") << true << "";
+    QTest::newRow("folder in the way") << QByteArray("[DBConn]\nDatabase=Blocked/crm.db\n") << false << "";
+}
+
+void TstStartup::firstStartConfig() {
+    QFETCH(QByteArray, config);
+    QFETCH(bool, ok);
+    QFETCH(QString, created);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("Config.ini")), config);
+    writeFile(dir.filePath(QStringLiteral("Blocked")), "a file, not a folder");
+    QString error;
+    QCOMPARE(prepareUserFolder(dir.path(), &error), ok);
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("Config.ini"))), config);
+    if (!ok) QVERIFY2(error.contains(QStringLiteral("Blocked")), qPrintable(error));
+    QStringList files;
+    QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(dir.path()).relativeFilePath(it.next());
+    files.removeAll(QStringLiteral("Config.ini"));
+    files.removeAll(QStringLiteral("Blocked"));
+    QCOMPARE(files, created.isEmpty() ? QStringList() : QStringList{created});
 }
 
 void TstStartup::splash() {
@@ -81,7 +260,7 @@ void TstStartup::splash() {
     picture.fill(Qt::darkBlue);
     QVERIFY(picture.save(home.filePath(QStringLiteral("IMG/Splash.bmp")), "BMP"));
 
-    Frm_Splash splash(home.path());
+    Frm_Splash splash(ProgramFolders{home.path(), {}});
     QCOMPARE(splash.size(), QSize(461, 278));
     QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
     auto* image = splash.findChild<QLabel*>(QStringLiteral("Image1"));
@@ -106,9 +285,9 @@ void TstStartup::splashWithoutPicture() {
     QTemporaryDir home;
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("IMG")));
     writeFile(home.filePath(QStringLiteral("IMG/Splash.bmp")), "not a picture");
-    Frm_Splash broken(home.path());
+    Frm_Splash broken(ProgramFolders{home.path(), {}});
     QVERIFY(broken.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
-    Frm_Splash missing(QDir(home.path()).filePath(QStringLiteral("nowhere")));
+    Frm_Splash missing(ProgramFolders{QDir(home.path()).filePath(QStringLiteral("nowhere")), {}});
     QVERIFY(missing.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
     QCOMPARE(missing.status(), QStringLiteral("正在读取参数..."));
 }

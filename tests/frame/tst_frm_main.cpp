@@ -886,6 +886,25 @@ private slots:
         mw->findChild<QToolButton*>(QStringLiteral("TB_Help"))->click();
         QCOMPARE(ws->shell.opened, (QStringList{help, help}));
     }
+
+    // An installed program opens the shipped help from its shared folder, unless the program folder has
+    // a page of its own.
+    void helpFileShipped() {
+        QTemporaryDir shared;
+        QVERIFY(QDir(shared.path()).mkpath(QStringLiteral("Help")));
+        QFile page(shared.filePath(QStringLiteral("Help/index.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        ws->ctx->shared = shared.path();
+        ws->shell.opened.clear();
+        resolve(*mw, QStringLiteral("Menu_HelpFile/帮助文件"))->trigger();
+        QDir(ws->home).mkpath(QStringLiteral("Help"));
+        QVERIFY(QFile::copy(page.fileName(), QDir(ws->home).filePath(QStringLiteral("Help/index.html"))));
+        resolve(*mw, QStringLiteral("Menu_HelpFile/帮助文件"))->trigger();
+        ws->ctx->shared.clear();
+        QCOMPARE(ws->shell.opened,
+                 (QStringList{page.fileName(), QDir(ws->home).filePath(QStringLiteral("Help/index.html"))}));
+    }
 };
 
 QTEST_MAIN(TestFrmMain)

@@ -173,6 +173,37 @@ private slots:
             QVERIFY2(e.text().contains(QStringLiteral("fr_bill1.frf")), qPrintable(e.text()));
         }
     }
+
+    // An installed program reads a shipped template from the read-only shared folder until the designer
+    // saves it: the copy goes to the program folder (with the shipped spelling of the path) and is read
+    // from then on, while the shipped file stays as it was.
+    void shippedTemplate() {
+        QTemporaryDir home, shared;
+        const QString shipped =
+            writeFile(shared.path(), QStringLiteral("Reports/fr_bill1.frf"), sample().toXml());
+        Report r;
+        r.loadTemplate(home.path(), QStringLiteral("reports\\FR_BILL1.frf"), shared.path());
+        QVERIFY(!r.reportTemplate().isEmpty());
+        QCOMPARE(r.filePath(), home.filePath(QStringLiteral("Reports/fr_bill1.frf")));
+        r.findObject(QStringLiteral("Memo_BigMoney"))->text = QStringLiteral(u"改过");
+        r.saveTemplate();
+
+        Report again;
+        again.loadTemplate(home.path(), QStringLiteral("reports\\fr_bill1.frf"), shared.path());
+        QCOMPARE(again.findObject(QStringLiteral("Memo_BigMoney"))->text, QStringLiteral(u"改过"));
+        QCOMPARE(again.filePath(), home.filePath(QStringLiteral("Reports/fr_bill1.frf")));
+        Report original;
+        original.loadTemplate(shared.path(), QStringLiteral("Reports/fr_bill1.frf"));
+        QCOMPARE(original.findObject(QStringLiteral("Memo_BigMoney"))->text,
+                 sample().findObject(QStringLiteral("Memo_BigMoney"))->text);
+        QCOMPARE(original.filePath(), shipped);
+
+        // Found in neither folder: an empty report, saved into the program folder.
+        Report none;
+        none.loadTemplate(home.path(), QStringLiteral("Reports/fr_none.frf"), shared.path());
+        QVERIFY(none.reportTemplate().isEmpty());
+        QCOMPARE(none.filePath(), home.filePath(QStringLiteral("Reports/fr_none.frf")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReportTemplate)

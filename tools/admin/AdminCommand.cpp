@@ -19,7 +19,8 @@ QString usageText() {
     return QStringLiteral(
         "Usage: quorvan-admin [--home DIR] COMMAND [OPTIONS]\n"
         "\n"
-        "The program folder DIR (default: QUORVAN_HOME, else the folder of this program) holds Config.ini;\n"
+        "The program folder DIR (default: QUORVAN_HOME, else the folder of this program, or when installed\n"
+        "~/.local/share/Quorvan, made by the program's first start) holds Config.ini;\n"
         "its section DBConn names the database (Driver sqlite|postgres, Server, Database, User, Password).\n"
         "\n"
         "Commands:\n"

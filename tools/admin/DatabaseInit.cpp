@@ -1,25 +1,13 @@
 #include "DatabaseInit.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include "Schema.h"
 
 namespace qv::admin {
 
 namespace {
-
-bool removeSqliteFiles(const QString& path) {
-    bool ok = true;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                  QStringLiteral("-journal")}) {
-        QFile f(path + suffix);
-        if (f.exists() && !f.remove()) ok = false;
-    }
-    return ok;
-}
 
 void installInto(Database& db) {
     try {
@@ -41,35 +29,11 @@ QString initSqlite(const ConnectionSettings& settings, bool force) {
     if (!target.dir().exists() && !QDir().mkpath(target.absolutePath()))
         throw AdminError(QStringLiteral("cannot create the folder %1").arg(target.absolutePath()));
 
-    // Build the new database under a temporary name, so that a failure leaves any old file untouched.
-    const QString temp = path + QStringLiteral(".init-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    {
-        QFile f(temp);
-        if (!f.open(QIODevice::WriteOnly))
-            throw AdminError(QStringLiteral("cannot create %1: %2").arg(temp, f.errorString()));
-    }
+    // Built under a temporary name, so that a failure leaves any old file untouched.
     try {
-        Database db(QStringLiteral("qv_admin_init"));
-        ConnectionSettings s = settings;
-        s.database = temp;
-        QString error;
-        if (!db.open(s, &error)) throw AdminError(QStringLiteral("cannot open %1: %2").arg(temp, error));
-        installInto(db);
-        // Leave a single self-contained file behind, without a write-ahead log beside it.
-        db.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
-        db.exec(QStringLiteral("pragma journal_mode=delete"));
-        db.close();
-    } catch (...) {
-        removeSqliteFiles(temp);
-        throw;
-    }
-    if (target.exists() && !removeSqliteFiles(path)) {
-        removeSqliteFiles(temp);
-        throw AdminError(QStringLiteral("cannot remove the old database file %1").arg(path));
-    }
-    if (!QFile::rename(temp, path)) {
-        removeSqliteFiles(temp);
-        throw AdminError(QStringLiteral("cannot move the new database to %1").arg(path));
+        schema::createSqliteFile(path);
+    } catch (const DbError& e) {
+        throw AdminError(QStringLiteral("creating the database %1 failed: %2").arg(path, e.text()));
     }
     return QStringLiteral("created SQLite database %1").arg(path);
 }

@@ -49,7 +49,7 @@ Frm_Login::Frm_Login(Context& ctx, QWidget* parent)
     header->setObjectName(QStringLiteral("Image_Login"));
     header->setFixedSize(400, 110);
     header->setScaledContents(true);
-    const QPixmap picture(ctx.path(QStringLiteral("IMG/Login.jpg")));
+    const QPixmap picture(ctx.find(QStringLiteral("IMG/Login.jpg")));
     if (!picture.isNull()) header->setPixmap(picture);
     auto* line1 = new QLabel(QStringLiteral("请选择操作员姓名并输入相应密码"), header);
     auto* line2 = new QLabel(QStringLiteral("初始用户为：“Admin” 密码为空"), header);

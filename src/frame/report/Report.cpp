@@ -37,11 +37,20 @@ QString resolveReportPath(const QString& baseDir, const QString& path) {
     return QDir::cleanPath(dir);
 }
 
-void Report::loadTemplate(const QString& baseDir, const QString& path) {
+void Report::loadTemplate(const QString& baseDir, const QString& path, const QString& sharedDir) {
     displayPath_ = path;
     filePath_ = resolveReportPath(baseDir, path);
     tmpl_ = ReportTemplate();
-    QFile f(filePath_);
+    QString source = filePath_;
+    if (!sharedDir.isEmpty() && !QFileInfo::exists(filePath_)) {
+        const QString shipped = resolveReportPath(sharedDir, path);
+        if (QFileInfo::exists(shipped)) {
+            source = shipped;
+            // A saved copy goes below the base folder with the shipped file's spelling of the path.
+            filePath_ = resolveReportPath(baseDir, QDir(sharedDir).relativeFilePath(shipped));
+        }
+    }
+    QFile f(source);
     if (!f.exists()) return;
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral(u"报表模板 %1 无法打开：%2").arg(path, f.errorString()));

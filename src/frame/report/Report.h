@@ -22,10 +22,13 @@ public:
 
     const QString& name() const { return name_; }
 
-    // Reads the template at `path` (resolved below `baseDir`). A missing file leaves the report empty
-    // without a message; a file that cannot be read throws DbError naming the file.
-    void loadTemplate(const QString& baseDir, const QString& path);
-    // Writes the template back to the file it was loaded from, atomically; throws DbError on failure.
+    // Reads the template at `path` (resolved below `baseDir`). When `baseDir` has no such file, the
+    // shipped one below `sharedDir` (the read-only templates of an installed program) is read instead;
+    // the template is still saved below `baseDir`, where that copy then takes precedence. A missing file
+    // leaves the report empty without a message; a file that cannot be read throws DbError naming it.
+    void loadTemplate(const QString& baseDir, const QString& path, const QString& sharedDir = {});
+    // Writes the template to its file below the base folder, atomically (creating the folder when it is
+    // missing); throws DbError on failure.
     void saveTemplate() const;
     const QString& filePath() const { return filePath_; }
     // The file name shown in messages (the path as the program names it).
