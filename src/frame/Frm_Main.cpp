@@ -73,6 +73,12 @@ void Frm_Main::setHandler(const QString& command, std::function<void()> handler)
 
 bool Frm_Main::hasHandler(const QString& command) const { return handlers_.contains(command); }
 
+QStringList Frm_Main::commandNames() const {
+    QStringList names = handlers_.keys();
+    names.sort();
+    return names;
+}
+
 bool Frm_Main::runCommand(const QString& command) {
     const auto it = handlers_.constFind(command);
     if (it == handlers_.cend() || !*it) return true;  // entries whose windows come later do nothing yet
