@@ -1,5 +1,6 @@
 #include "DbError.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 
 namespace qv {
@@ -14,7 +15,8 @@ DbError::DbError(const QSqlError& err, QString statement)
       driverText_(err.driverText()),
       databaseText_(err.databaseText()),
       nativeCode_(err.nativeErrorCode()) {
-    message_ = databaseText_.isEmpty() ? driverText_ : databaseText_;
+    message_ = tooLongMessage();
+    if (message_.isEmpty()) message_ = databaseText_.isEmpty() ? driverText_ : databaseText_;
     what_ = (text() + QStringLiteral("\n") + statement_).toUtf8();
 }
 
@@ -29,6 +31,30 @@ DbError DbError::connectionLost(const QSqlError& err, QString statement, QString
         (e.message_ + QStringLiteral("\n") + e.databaseText_ + QStringLiteral("\n") + e.statement_).toUtf8();
     e.connectionLost_ = true;
     return e;
+}
+
+// The only check constraints of the schema are the widths of the text columns: SQLite names the
+// rule (length(Company) <= 200), PostgreSQL the constraint (custom_company_check) and then the whole
+// row, which may be thousands of characters long.
+QString DbError::tooLongMessage() const {
+    if (nativeCode_ == QLatin1String("275")) {
+        static const QRegularExpression rule(QStringLiteral("length\\((\\w+)\\)\\s*<=\\s*(\\d+)"));
+        const QRegularExpressionMatch m = rule.match(databaseText_);
+        if (m.hasMatch())
+            return QStringLiteral("输入的内容太长：“%1”最多只能保存%2个字符，没有保存。")
+                .arg(m.captured(1), m.captured(2));
+    } else if (nativeCode_ == QLatin1String("23514")) {
+        static const QRegularExpression rule(
+            QStringLiteral("relation \"(\\w+)\" violates check constraint \"(\\w+)_check\""));
+        const QRegularExpressionMatch m = rule.match(databaseText_);
+        if (m.hasMatch()) {
+            QString column = m.captured(2);
+            if (column.startsWith(m.captured(1) + QLatin1Char('_'), Qt::CaseInsensitive))
+                column = column.mid(m.captured(1).size() + 1);
+            return QStringLiteral("输入的内容太长：超出了“%1”的宽度，没有保存。").arg(column);
+        }
+    }
+    return {};
 }
 
 QString DbError::text() const {

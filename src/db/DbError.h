@@ -28,6 +28,9 @@ public:
     const char* what() const noexcept override { return what_.constData(); }
 
 private:
+    // The user's message for a text longer than its column; empty for any other error.
+    QString tooLongMessage() const;
+
     QString message_, statement_, driverText_, databaseText_, nativeCode_;
     QByteArray what_;
     bool connectionLost_ = false;

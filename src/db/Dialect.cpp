@@ -31,10 +31,26 @@ QVariant Dialect::bindValue(const QVariant& v) const {
             return QVariant(v.toBool() ? 1 : 0);
         case QMetaType::QString: {
             if (v.isNull()) return v;
-            QString s = v.toString();
-            if (!s.contains(QChar(0))) return v;
-            s.remove(QChar(0));
-            return QVariant(s);
+            const QString s = v.toString();
+            // Half of a surrogate pair is left when a box cuts a pasted text at its limit in the middle
+            // of a character beyond the basic plane; it encodes as no character at all.
+            QString clean;
+            bool changed = false;
+            for (qsizetype i = 0; i < s.size(); ++i) {
+                const QChar c = s.at(i);
+                const bool pair = c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
+                if (c.isNull() || (c.isSurrogate() && !pair)) {
+                    if (!changed) clean = s.left(i);
+                    changed = true;
+                    continue;
+                }
+                if (changed) clean += c;
+                if (pair) {
+                    ++i;
+                    if (changed) clean += s.at(i);
+                }
+            }
+            return changed ? QVariant(clean) : v;
         }
         default:
             return v;

@@ -49,7 +49,8 @@ public:
     virtual QString insertReturning(const QString& insert, const QString& keyColumn) const = 0;
     virtual bool returnsIdentityInResult() const = 0;
     // A value as it is bound: dates as canonical text, booleans as 0/1, text without NUL characters
-    // (no one means to store one, and SQLite would measure such a text only up to its first NUL),
+    // (no one means to store one, and SQLite would measure such a text only up to its first NUL) and
+    // without halves of surrogate pairs (no character; a box's length limit can cut a pair in two),
     // everything else unchanged.
     QVariant bindValue(const QVariant& v) const;
     // Start of an explicit write transaction.

@@ -79,6 +79,12 @@ void Frm_Main::setHandler(const QString& command, std::function<void()> handler)
 
 bool Frm_Main::hasHandler(const QString& command) const { return handlers_.contains(command); }
 
+QStringList Frm_Main::commandNames() const {
+    QStringList names = handlers_.keys();
+    names.sort();
+    return names;
+}
+
 bool Frm_Main::runCommand(const QString& command) {
     const auto it = handlers_.constFind(command);
     if (it == handlers_.cend() || !*it) return true;  // entries whose windows come later do nothing yet
@@ -218,10 +224,10 @@ void Frm_Main::closeEvent(QCloseEvent* event) {
 
 QString Frm_Main::helpPage(const QWidget* window) const {
     if (window && !window->objectName().isEmpty()) {
-        const QString page = ctx_.path(QStringLiteral("Help/%1.html").arg(window->objectName()));
+        const QString page = ctx_.find(QStringLiteral("Help/%1.html").arg(window->objectName()));
         if (QFileInfo::exists(page)) return page;
     }
-    return ctx_.path(QStringLiteral("Help/index.html"));
+    return ctx_.find(QStringLiteral("Help/index.html"));
 }
 
 void Frm_Main::openContextHelp(const QWidget* dialog) {

@@ -53,6 +53,9 @@ public:
     // Registers what a command does (replacing an earlier handler); commands run through runCommand().
     void setHandler(const QString& command, std::function<void()> handler);
     bool hasHandler(const QString& command) const;
+    // Every command that has a handler, sorted (menu entries, tool-bar twins and the commands that are
+    // no entry of their own).
+    QStringList commandNames() const;
     // Runs the command's handler inside the error boundary; true when it finished without an error.
     // A command whose right the logged-in operator does not hold does nothing and returns false.
     bool runCommand(const QString& command);

@@ -261,6 +261,11 @@ private slots:
         QTest::newRow("NUL inside") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << "ab";
         QTest::newRow("NULs only around")
             << QString(QString(QChar(0)) + QStringLiteral("KH01") + QChar(0)) << "KH01";
+        // A box that keeps 6 UTF-16 units cuts "ab😀𠀀" in the middle of its last character.
+        const QString cut = QString::fromUcs4(U"ab\U0001F600\U00020000").left(5);
+        QTest::newRow("half a character at the end") << cut << QString::fromUcs4(U"ab\U0001F600");
+        QTest::newRow("half a character in front")
+            << QString(QString::fromUcs4(U"\U00020000").right(1) + QStringLiteral("KH01")) << "KH01";
     }
     void nulCharactersAreRemovedBeforeTheWidthRule() {
         QFETCH(QString, typed);
@@ -274,6 +279,11 @@ private slots:
                 // A check constraint: SQLite's extended code 275, PostgreSQL's SQLSTATE 23514.
                 QVERIFY2(e.nativeCode() == QLatin1String("275") || e.nativeCode() == QLatin1String("23514"),
                          qPrintable(e.nativeCode() + QLatin1Char(' ') + e.text()));
+                // The operator is told which column refused it, not shown the row the server refused.
+                QVERIFY2(e.text().startsWith(QStringLiteral("输入的内容太长")) &&
+                             e.text().contains(QStringLiteral("CustCode"), Qt::CaseInsensitive) &&
+                             e.text().size() < 100,
+                         qPrintable(e.text()));
             }
             QCOMPARE(count(QStringLiteral("select count(*) from custom")), 0);
             return;
