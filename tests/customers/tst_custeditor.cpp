@@ -288,6 +288,26 @@ private slots:
                  QStringLiteral("0013"));
     }
 
+    // A text longer than its column is refused once, with the column named, and nothing is written;
+    // the dialog keeps what was typed.
+    void tooLongTextRefusedOnce() {
+        openCustomers();
+        run("AddCust", [&](QDialog& d) {
+            child<QCheckBox>(d, QStringLiteral("cb_Continue"))->setChecked(false);
+            type(d, QStringLiteral("Edit_Code"), QStringLiteral("K1"));
+            type(d, QStringLiteral("Edit_CustName"), QStringLiteral("甲公司"));
+            type(d, QStringLiteral("Memo3"), QString(201, QLatin1Char('x')));
+            ws->prompter.expectCaption(QStringLiteral("错误"), QMessageBox::Ok, 1);
+            click(d, QStringLiteral("Btn_OK"));
+            QVERIFY(d.isVisible());
+            QCOMPARE(textOf(d, "Memo3").size(), 201);
+            d.reject();
+        });
+        QCOMPARE(ws->prompter.shown().size(), 1);
+        QVERIFY(ws->prompter.shown().first().text.contains(QStringLiteral("Memo3"), Qt::CaseInsensitive));
+        QCOMPARE(count(QStringLiteral("select count(*) from custom")), 0);
+    }
+
     void addStoresEveryEntry() {
         db().execute(
             QStringLiteral("insert into Dict_Cust_Category (Code, Name) values ('01', '华东'), "
