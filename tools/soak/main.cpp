@@ -182,6 +182,7 @@ int runParent(const Options& o) {
             const bool killed = p.exitStatus() == QProcess::CrashExit;
             if (killed && QDateTime::currentMSecsSinceEpoch() < until - 200) {
                 ++restarts;
+                QFile::remove(pidPath(o.logDir, i + 1));
                 procs[size_t(i)] = launch(i + 1);
                 continue;
             }
