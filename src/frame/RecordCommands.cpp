@@ -10,6 +10,7 @@
 #include "Frm_Main.h"
 #include "LoginState.h"
 #include "Prompter.h"
+#include "RowLock.h"
 #include "Transaction.h"
 
 namespace qv {
@@ -223,6 +224,11 @@ public:
 void deleteCustomerWithRows(Database& db, const QString& custCode,
                             const std::function<void()>& removeCustomer) {
     Transaction tx(db);
+    // The customer's row is held first, so that a bill or contact being saved for him on another
+    // workstation is either stored before the rows are deleted (and deleted with them) or refused.
+    db.scalar(
+        QStringLiteral("select CustID from custom where CustCode=:code") + rowLockClause(db, RowLock::Update),
+        {{QStringLiteral("code"), custCode}});
     for (const auto& t : kCustomerTables)
         db.execute(
             QStringLiteral("delete from %1 where %2=:code").arg(QLatin1String(t[0]), QLatin1String(t[1])),
