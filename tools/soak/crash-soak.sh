@@ -4,8 +4,10 @@
 # afterwards checks the logs against the database (quorvan-soak --verify).
 #
 #   crash-soak.sh [--soak PATH] [--workstations N] [--seconds S] [--seed K] [--kills K]
-#                 (--sqlite FILE | --pg KEYWORDS) [--pg-database NAME] [--log-dir DIR]
+#                 (--sqlite FILE | --pg KEYWORDS | --test-server DIR) [--pg-database NAME] [--log-dir DIR]
 #
+# --test-server DIR: the PostgreSQL server of QUORVAN_TEST_PG when it is set (database qv_soak_test),
+# else the SQLite file DIR/soak.db; the logs go to DIR/logs unless --log-dir is given.
 # The database is created anew. Exit code 0 when every kill was survived and the verification holds.
 set -u
 
@@ -26,6 +28,16 @@ while [ $# -gt 0 ]; do
     --kills) kills="$2"; shift 2 ;;
     --sqlite|--pg|--pg-database) server+=("$1" "$2"); shift 2 ;;
     --log-dir) logdir="$2"; shift 2 ;;
+    --test-server)
+      mkdir -p "$2"
+      [ -n "$logdir" ] || logdir="$2/logs"
+      if [ -n "${QUORVAN_TEST_PG:-}" ]; then
+        server+=(--pg "$QUORVAN_TEST_PG" --pg-database qv_soak_test)
+      else
+        rm -f "$2/soak.db" "$2/soak.db-wal" "$2/soak.db-shm"
+        server+=(--sqlite "$2/soak.db")
+      fi
+      shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
