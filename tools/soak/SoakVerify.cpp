@@ -126,7 +126,13 @@ int verifyRun(const Options& o) {
             }
         }
         int refusedStored = 0;
+        // A number refused and later given to the same bill again (the bill that held it was deleted
+        // meanwhile) is checked as the committed bill it became.
+        QSet<QString> committedPairs;
+        for (const LoggedBill& b : logs.committed)
+            committedPairs.insert(b.number + QLatin1Char(' ') + b.token);
         for (const LoggedBill& b : logs.refused) {
+            if (committedPairs.contains(b.number + QLatin1Char(' ') + b.token)) continue;
             const Params key{{QStringLiteral("b"), b.number}, {QStringLiteral("t"), b.token}};
             if (db.scalar(QStringLiteral("select count(*) from T_sale where BillCode=:b and Note=:t"), key)
                     .toInt() > 0) {
