@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "Dataset.h"
+#include "RowLock.h"
 
 namespace qv::contactrules {
 
@@ -39,8 +40,12 @@ void writeMainContact(const Database& db, Dataset* customers, const QString& cus
 }  // namespace
 
 QString customerCodeFor(const Database& db, const QString& company, const QString& currentCode) {
-    QSqlQuery q = db.exec(QStringLiteral("Select CustCode from custom where company=:company order by CustID"),
-                          {{QStringLiteral("company"), company}});
+    // Inside a transaction the customers found stay as they are until it ends (a contact is not stored
+    // for a customer another workstation is deleting or giving a new code).
+    QSqlQuery q =
+        db.exec(QStringLiteral("Select CustCode from custom where company=:company order by CustID") +
+                    rowLockClause(db, RowLock::Share),
+                {{QStringLiteral("company"), company}});
     QString first;
     bool any = false;
     while (q.next()) {

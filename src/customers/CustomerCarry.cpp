@@ -1,6 +1,7 @@
 #include "CustomerCarry.h"
 
 #include "Database.h"
+#include "RowLock.h"
 
 namespace qv::customercarry {
 
@@ -9,6 +10,11 @@ int carryCode(const Database& db, const QString& oldCode, const QString& newCode
     static const char* const kTables[] = {"Contact", "T_Schedule", "T_price",     "T_sale",   "T_saleDETAIL",
                                           "T_Visit", "T_feedback", "T_trackcust", "T_bargain"};
     const Params p{{QStringLiteral("new"), newCode}, {QStringLiteral("old"), oldCode}};
+    // The customer's row is held first: a bill or contact being saved under the old code on another
+    // workstation is stored before the rows are carried (and carried with them) or refused.
+    db.scalar(
+        QStringLiteral("select CustID from custom where CustCode=:old") + rowLockClause(db, RowLock::Update),
+        {{QStringLiteral("old"), oldCode}});
     int changed = 0;
     for (const char* table : kTables)
         changed += db.execute(

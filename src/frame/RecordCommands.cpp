@@ -10,6 +10,7 @@
 #include "Frm_Main.h"
 #include "LoginState.h"
 #include "Prompter.h"
+#include "RowLock.h"
 #include "Transaction.h"
 
 namespace qv {
@@ -218,16 +219,32 @@ public:
     CustomerSelection selection;
 };
 
+const QString kCustomerGone =
+    QStringLiteral("要删除的客户已不存在或编号已被修改，可能已被其他操作员删除或修改。");
+
 }  // namespace
 
 void deleteCustomerWithRows(Database& db, const QString& custCode,
                             const std::function<void()>& removeCustomer) {
+    const Params code{{QStringLiteral("code"), custCode}};
     Transaction tx(db);
+    // The customer's row is held first, so that a bill or contact being saved for him on another
+    // workstation is either stored before the rows are deleted (and deleted with them) or refused.
+    // The code is the one the list showed: when another workstation deleted the customer or gave him
+    // another code meanwhile, the rows under that code are not his, and nothing is deleted.
+    if (!db.scalar(QStringLiteral("select CustID from custom where CustCode=:code") +
+                       rowLockClause(db, RowLock::Update),
+                   code)
+             .isValid())
+        throw DbError(kCustomerGone);
     for (const auto& t : kCustomerTables)
         db.execute(
             QStringLiteral("delete from %1 where %2=:code").arg(QLatin1String(t[0]), QLatin1String(t[1])),
-            {{QStringLiteral("code"), custCode}});
+            code);
     removeCustomer();
+    // The row removed must have been the one of this code (the list's row is removed by its key).
+    if (db.scalar(QStringLiteral("select count(*) from custom where CustCode=:code"), code).toInt() > 0)
+        throw DbError(kCustomerGone);
     tx.commit();
 }
 

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "Money.h"
+#include "RowLock.h"
 #include "SaleCommission.h"
 #include "Transaction.h"
 
@@ -68,6 +69,17 @@ Params headerParams(const SaleBillHeader& h, QStringList* columns) {
 }
 
 const QString kGone = QStringLiteral("要修改的记录已不存在，可能已被其他操作员删除。");
+const QString kNoCustomer = QStringLiteral("单据的客户已不存在，可能已被其他操作员删除或修改了编号。");
+
+// Inside the bill's transaction: the bill's customer must be there, and stays as it is until the bill is
+// stored. A customer delete or code change on another workstation, which holds the customer's row first,
+// either waits for this bill (and takes it along) or has finished and leaves no row to find here.
+void holdCustomer(const Database& db, const QString& custCode) {
+    const QVariant id = db.scalar(
+        QStringLiteral("select CustID from custom where CustCode=:c") + rowLockClause(db, RowLock::Share),
+        {{QStringLiteral("c"), custCode}});
+    if (!id.isValid()) throw DbError(kNoCustomer);
+}
 
 }  // namespace
 
@@ -77,6 +89,7 @@ SaleBillSave::Result SaleBillSave::saveNew(const SaleBillHeader& h, QString* err
     if (beforeInsert) beforeInsert();
     try {
         Transaction tx(db_);
+        holdCustomer(db_, h.custCode);
         QStringList cols;
         Params p = headerParams(h, &cols);
         cols.prepend(QStringLiteral("BillCode"));
@@ -103,6 +116,7 @@ SaleBillSave::Result SaleBillSave::saveExisting(const QVariant& id, const SaleBi
     const QString code = h.billCode.trimmed();
     try {
         Transaction tx(db_);
+        holdCustomer(db_, h.custCode);
         QStringList cols;
         Params p = headerParams(h, &cols);
         QStringList sets;

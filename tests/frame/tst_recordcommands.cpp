@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "CustomerCarry.h"
 #include "CustomerEditorCommands.h"
 #include "DBGrid.h"
 #include "DbError.h"
@@ -119,6 +120,34 @@ private slots:
         QCOMPARE(rowsOf("KH0001"), 10);  // everything but the customer row, which was gone before
         QCOMPARE(rowsOf("KH0002"), 0);
         QCOMPARE(db().transactionDepth(), 0);
+    }
+
+    // Another workstation gave the listed customer a new code (carrying his rows) after the list was
+    // read: the delete is refused, his rows under the new code stay, and a customer who took the old code
+    // meanwhile keeps his rows too.
+    void customerRecodedMeanwhile() {
+        addCustomer("KH0001", "Admin");
+        addRelatedRows("KH0001");
+        openCustomers();
+        auto other = ws->another();
+        customercarry::carryCode(other->db(), "KH0001", "KH0009");
+        other->db().execute("update custom set CustCode='KH0009' where CustCode='KH0001'");
+        ws->prompter.expect(kAskDeleteCustomer, QMessageBox::Yes, kWarning);
+        ws->prompter.expect(kDeleteFailed, QMessageBox::Ok, kQuestion);
+        run("DelCust");
+        QCOMPARE(rowsOf("KH0009"), 11);
+        QCOMPARE(db().transactionDepth(), 0);
+
+        // The old code given to a new customer: the listed row is still the recoded one.
+        addCustomer("KH0001", "Admin");
+        exec("insert into contact (CustCode, Name, F_User) values ('KH0001', 'y', 'Admin')");
+        ws->prompter.expect(kAskDeleteCustomer, QMessageBox::Yes, kWarning);
+        ws->prompter.expect(kDeleteFailed, QMessageBox::Ok, kQuestion);
+        data().Qry_Cust->first();
+        QCOMPARE(data().Qry_Cust->text("CustCode"), QStringLiteral("KH0001"));
+        run("DelCust");
+        QCOMPARE(rowsOf("KH0009"), 11);
+        QCOMPARE(rowsOf("KH0001"), 2);
     }
 
     // An ordinary operator deletes only his own customers, each selected one checked by itself.

@@ -2,10 +2,12 @@
 #include <QtTest>
 
 #include "BillNumber.h"
+#include "CustomerCarry.h"
 #include "Database.h"
 #include "Dataset.h"
 #include "Frm_Data.h"
 #include "Money.h"
+#include "RecordCommands.h"
 #include "SaleBillSave.h"
 #include "SaleCommission.h"
 #include "WindowTest.h"
@@ -85,6 +87,10 @@ class TestSaleBill : public test::WindowTest {
 protected:
     bool needsWorkstation(const char* testFunction) const override {
         return !QByteArray(testFunction).endsWith("Rule");
+    }
+    // The customer the bills are written for.
+    void setUp() override {
+        db().execute(QStringLiteral("insert into custom (CustCode, Company) values ('KH0001', '星河贸易')"));
     }
 
 private slots:
@@ -283,6 +289,66 @@ private slots:
                  2);
         QCOMPARE(count(QStringLiteral("select count(*) from T_SaleDetail where BillCode<>'FH202403150002'")),
                  0);
+    }
+
+    // The customer is deleted on another workstation (with his rows) after the editor chose him and
+    // before the save: the bill is refused with a message that says so, and nothing of it is stored.
+    void customerDeletedMeanwhileStoresNothing() {
+        auto other = ws->another();
+        openLines();
+        addLine(QStringLiteral("SP0001"), "10", 1, 1);
+        SaleBillSave save(db(), lines());
+        save.beforeInsert = [&] {
+            deleteCustomerWithRows(other->db(), QStringLiteral("KH0001"), [&] {
+                other->db().execute(QStringLiteral("delete from custom where CustCode='KH0001'"));
+            });
+        };
+        QString error;
+        QCOMPARE(save.saveNew(header(QStringLiteral("FH202403150001")), &error),
+                 SaleBillSave::Result::Failed);
+        QVERIFY2(error.contains(QStringLiteral("客户已不存在")), qPrintable(error));
+        QVERIFY(!db().inTransaction());
+        QCOMPARE(count(QStringLiteral("select count(*) from T_sale")), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_SaleDetail")), 0);
+        QVERIFY(lines().hasPendingUpdates());
+    }
+
+    // The customer's code is changed on another workstation meanwhile: the bill under the old code is
+    // refused (it would belong to nobody); saved again under the new code, it is stored.
+    void customerCodeChangedMeanwhileIsRefused() {
+        auto other = ws->another();
+        openLines();
+        addLine(QStringLiteral("SP0001"), "10", 1, 1);
+        SaleBillSave save(db(), lines());
+        save.beforeInsert = [&] {
+            customercarry::carryCode(other->db(), QStringLiteral("KH0001"), QStringLiteral("KH0100"));
+            other->db().execute(
+                QStringLiteral("update custom set CustCode='KH0100' where CustCode='KH0001'"));
+        };
+        QCOMPARE(save.saveNew(header(QStringLiteral("FH202403150001"))), SaleBillSave::Result::Failed);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_sale")), 0);
+        save.beforeInsert = nullptr;
+        SaleBillHeader h = header(QStringLiteral("FH202403150001"));
+        h.custCode = QStringLiteral("KH0100");
+        QCOMPARE(save.saveNew(h), SaleBillSave::Result::Saved);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_sale where CustCode='KH0100'")), 1);
+    }
+
+    // A stored bill edited after its customer was deleted is not written back.
+    void editOfABillWhoseCustomerIsGoneIsRefused() {
+        openLines();
+        addLine(QStringLiteral("SP0001"), "10", 1, 1);
+        SaleBillSave save(db(), lines());
+        QCOMPARE(save.saveNew(header(QStringLiteral("FH202403150001"))), SaleBillSave::Result::Saved);
+        const QVariant id = db().scalar(QStringLiteral("select ID from T_sale"));
+        // Deleted by hand, leaving the bill behind (as an older version of the program could).
+        db().execute(QStringLiteral("delete from custom where CustCode='KH0001'"));
+        SaleBillHeader h = header(QStringLiteral("FH202403150001"));
+        h.note = QStringLiteral("changed");
+        QString error;
+        QCOMPARE(save.saveExisting(id, h, &error), SaleBillSave::Result::Failed);
+        QVERIFY2(error.contains(QStringLiteral("客户已不存在")), qPrintable(error));
+        QCOMPARE(count(QStringLiteral("select count(*) from T_sale where Note='changed'")), 0);
     }
 };
 
