@@ -16,6 +16,7 @@
 #include "Frm_Data.h"
 #include "Prompter.h"
 #include "RefillComboBox.h"
+#include "RowLock.h"
 #include "Transaction.h"
 
 namespace qv {
@@ -183,6 +184,17 @@ void Frm_AddCust::saveChanges() {
         Transaction tx(db);
         if (!positionOnLoaded(customers))
             throw DbError(QStringLiteral("要修改的记录已不存在，可能已被其他操作员删除。"));
+        // The code and company are copied into the customer's related rows. When another workstation
+        // changed either since this editor read them, writing the old ones back would part the
+        // customer from those rows: the save is refused and the list shows the customer as it is now.
+        QSqlQuery stored = db.exec(QStringLiteral("select CustCode, Company from custom where CustID=:id") +
+                                       rowLockClause(db, RowLock::Update),
+                                   {{QStringLiteral("id"), loadedCustId_}});
+        if (!stored.next()) throw DbError(QStringLiteral("要修改的记录已不存在，可能已被其他操作员删除。"));
+        if (stored.value(0).toString().trimmed() != loadedCode_.trimmed() ||
+            stored.value(1).toString().trimmed() != loadedCompany_.trimmed())
+            throw DbError(QStringLiteral("客户编号或名称已被其他操作员修改。"));
+        stored.finish();
         // The related rows are carried before the customer row is posted: posting it makes the
         // workbench's pages read the customer's rows under the new code, and they must be there.
         if (codeChanged) customercarry::carryCode(db, loadedCode_, newCode);

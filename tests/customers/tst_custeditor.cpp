@@ -17,10 +17,12 @@
 #include <memory>
 
 #include "CodeSequence.h"
+#include "CustomerCarry.h"
 #include "CustomerCodes.h"
 #include "CustomerEditorCommands.h"
 #include "Frm_Main.h"
 #include "TestDb.h"
+#include "Transaction.h"
 #include "WidgetAccess.h"
 #include "WindowTest.h"
 
@@ -449,6 +451,48 @@ private slots:
         QCOMPARE(customerValue(QStringLiteral("KH-99"), QStringLiteral("MainContact")).toString(),
                  QStringLiteral("赵六"));
         QCOMPARE(customers().text(QStringLiteral("CustCode")), QStringLiteral("KH-99"));
+    }
+
+    // Another workstation gives the customer a new code (or company) while this editor is open: saving
+    // the old one back would part the customer from his rows, so the save is refused, nothing is
+    // written, and the list shows the customer as he is now.
+    void editRefusedAfterAnotherWorkstationChangedTheCode_data() {
+        QTest::addColumn<bool>("code");
+        QTest::newRow("code") << true;
+        QTest::newRow("company") << false;
+    }
+    void editRefusedAfterAnotherWorkstationChangedTheCode() {
+        QFETCH(bool, code);
+        sharedNameFixture();
+        auto other = ws->another();
+        ws->prompter.expect(QStringLiteral("保存数据失败!"), QMessageBox::Ok, kNotice);
+        run("EditCust", [&](QDialog& d) {
+            {
+                Transaction tx(other->db());
+                if (code) {
+                    customercarry::carryCode(other->db(), QStringLiteral("KH01"), QStringLiteral("KH77"));
+                    other->db().execute(
+                        QStringLiteral("update custom set CustCode='KH77' where CustCode='KH01'"));
+                } else {
+                    customercarry::carryCompany(other->db(), QStringLiteral("KH01"), QStringLiteral("甲公司"),
+                                                QStringLiteral("丙公司"));
+                    other->db().execute(
+                        QStringLiteral("update custom set Company='丙公司' where CustCode='KH01'"));
+                }
+                tx.commit();
+            }
+            type(d, QStringLiteral("Edit_tel"), QStringLiteral("123"));
+            click(d, QStringLiteral("Btn_OK"));
+            QVERIFY(d.isVisible());
+            click(d, QStringLiteral("Btn_Close"));
+        });
+        const QString now = code ? QStringLiteral("KH77") : QStringLiteral("KH01");
+        const QString company = code ? QStringLiteral("甲公司") : QStringLiteral("丙公司");
+        QCOMPARE(customerValue(now, QStringLiteral("Company")).toString(), company);
+        QVERIFY(customerValue(now, QStringLiteral("Tel")).toString() != QStringLiteral("123"));
+        for (const QString& table : nineTables()) QCOMPARE(rowsWithCode(table, now), 1);
+        if (code) QCOMPARE(count(QStringLiteral("select count(*) from custom where CustCode='KH01'")), 0);
+        QCOMPARE(customers().text(QStringLiteral("CustCode")), now);
     }
 
     void editRollsBackWhenOneTableRefuses() {
