@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -161,10 +162,18 @@ void Database::bind(QSqlQuery& q, const Params& params) const {
     }
 }
 
-QSqlQuery Database::exec(const QString& sql, const Params& params) const {
+QSqlQuery Database::exec(const QString& sql, const Params& params) const { return run(sql, params, false); }
+
+QSqlQuery Database::stream(const QString& sql, const Params& params) const { return run(sql, params, true); }
+
+QSqlQuery Database::run(const QString& sql, const Params& params, bool forwardOnly) const {
     QSqlDatabase db = handle();
     if (!db.isOpen()) throw DbError(QStringLiteral("数据库没有连接"), sql);
     QSqlQuery q(db);
+    if (forwardOnly) {
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
     bool ok;
     if (params.isEmpty()) {
         ok = q.exec(sql);
@@ -407,6 +416,16 @@ QString Database::rowKey(const QString& table) const {
     const QString key = found.size() == 1 ? found.first() : QString();
     serverKeys_.insert(t, key);
     return key;
+}
+
+bool removeSqliteFiles(const QString& path) {
+    bool ok = true;
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile f(path + suffix);
+        if (f.exists() && !f.remove()) ok = false;
+    }
+    return ok;
 }
 
 }  // namespace qv

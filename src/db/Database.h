@@ -69,6 +69,11 @@ public:
 
     // Runs a statement with bound parameters; throws DbError. The query is positioned before its first row.
     QSqlQuery exec(const QString& sql, const Params& params = {}) const;
+    // The same for a result read once from start to end: forward only, so that neither driver keeps the
+    // rows read (PostgreSQL's hands a statement without parameters over a row at a time), and numbers in
+    // full precision (money as its decimal text from PostgreSQL). Rows that end on an error (a lost
+    // connection) rather than at their end leave q.lastError() set: see statementError().
+    QSqlQuery stream(const QString& sql, const Params& params = {}) const;
     // Runs a statement and returns the number of rows it changed.
     int execute(const QString& sql, const Params& params = {}) const;
     // First column of the first row, or an invalid QVariant when there is no row.
@@ -126,6 +131,10 @@ private:
     void removeConnection() const;
     void reconnect() const;
     bool isLostConnection(const QSqlError& error) const;
+    QSqlQuery run(const QString& sql, const Params& params, bool forwardOnly) const;
 };
+
+// Removes a SQLite database file with its journal and write-ahead log; false when one could not go.
+bool removeSqliteFiles(const QString& path);
 
 }  // namespace qv

@@ -298,16 +298,6 @@ void finishSqliteFile(Database& target) {
     target.close();
 }
 
-bool removeSqliteFiles(const QString& path) {
-    bool ok = true;
-    for (const QString& suffix :
-         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        QFile f(path + suffix);
-        if (f.exists() && !f.remove()) ok = false;
-    }
-    return ok;
-}
-
 bool replaceFile(const QString& from, const QString& to, QString* error) {
     // rename(2) replaces the target in one step: there is never a moment without a complete file.
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;

@@ -65,8 +65,7 @@ private:
     QString name_;
 };
 
-// Removes a SQLite database file with its journal and write-ahead log; false when one could not go.
-bool removeSqliteFiles(const QString& path);
+using qv::removeSqliteFiles;  // the data layer's
 // Moves `from` over `to` in one step (an existing `to` is replaced only when the move succeeds).
 bool replaceFile(const QString& from, const QString& to, QString* error);
 // A free name beside `path` for a file under construction.

@@ -97,21 +97,6 @@ void install(Database& db) {
     t.commit();
 }
 
-namespace {
-
-// Removes a SQLite database file with its journal files; false when one of them stays.
-bool removeSqliteFiles(const QString& path) {
-    bool ok = true;
-    for (const QString& suffix :
-         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        QFile f(path + suffix);
-        if (f.exists() && !f.remove()) ok = false;
-    }
-    return ok;
-}
-
-}  // namespace
-
 void createSqliteFile(const QString& path) {
     const QFileInfo target(path);
     if (target.exists() && !target.isFile()) throw DbError(QStringLiteral("%1 不是文件").arg(path));

@@ -94,23 +94,7 @@ class TestCommandRights : public QObject {
     }
 
     // Every row of every table, so that any change shows.
-    QStringList snapshot() {
-        QStringList tables = db().handle().tables(QSql::Tables);
-        std::sort(tables.begin(), tables.end());
-        QStringList out;
-        for (const QString& t : tables) {
-            QSqlQuery q = db().exec(QStringLiteral("select * from %1").arg(t));
-            QStringList rows;
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-                rows << cells.join(QLatin1Char('|'));
-            }
-            rows.sort();
-            out << t + QLatin1Char(':') + rows.join(QLatin1Char('\n'));
-        }
-        return out;
-    }
+    QStringList snapshot() { return test::TestDb::everyRow(db()); }
 
 private slots:
     void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }

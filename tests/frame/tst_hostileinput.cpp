@@ -121,24 +121,7 @@ QStringList entryButtons(QDialog& d) {
     return names;
 }
 
-// Every row of every table as text, so that any change shows.
-QStringList snapshot(Database& db) {
-    QStringList tables = db.handle().tables(QSql::Tables);
-    std::sort(tables.begin(), tables.end());
-    QStringList out;
-    for (const QString& t : tables) {
-        QSqlQuery q = db.exec(QStringLiteral("select * from %1").arg(t));
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-            out << t + QLatin1Char('\x1f') + cells.join(QLatin1Char('\x1f'));
-        }
-    }
-    out.sort();
-    return out;
-}
-
-// The cells of the rows that are new or changed.
+// The cells of the rows (TestDb::everyRow) that are new or changed.
 QSet<QString> writtenCells(const QStringList& before, const QStringList& after) {
     QMultiHash<QString, int> old;
     for (const QString& r : before) old.insert(r, 0);
@@ -260,7 +243,7 @@ class TestHostileInput : public QObject {
     // `text`, saves, and judges what happened.
     Outcome tryEditor(const Route& route, const QString& text, int only, int* boxCount) {
         Outcome out;
-        const QStringList before = snapshot(db());
+        const QStringList before = test::TestDb::everyRow(db());
         const int shownBefore = ws->prompter.shown().size();
         QList<QPair<QString, QString>> typed;  // box, what it held when saved
         std::function<void(QDialog&)> drive = [&](QDialog& d) {
@@ -321,7 +304,7 @@ class TestHostileInput : public QObject {
             if (!p.startsWith(QLatin1String("unexpected message")))
                 out.failures << route.describe() + QStringLiteral(": ") + p;
         out.said = messages.join(QStringLiteral(" / "));
-        const QSet<QString> written = writtenCells(before, snapshot(db()));
+        const QSet<QString> written = writtenCells(before, test::TestDb::everyRow(db()));
         if (written.isEmpty()) {
             // Refused: the operator must have been told why.
             if (messages.isEmpty() && !typed.isEmpty())

@@ -60,12 +60,12 @@ class TestSalesQuery : public test::WindowTest {
                            "values (:b, :c, 'copied name', :d, :u, :o)"),
             {{"b", bill}, {"c", cust}, {"d", when}, {"u", user}, {"o", oldBill}});
     }
-    void addLine(const QString& bill, const QVariant& code, const QString& name, const QString& spec,
+    void addLine(const QString& bill, const QVariant& code, const QString& name, const QString& model,
                  double number, double money) {
         db().execute(
             QStringLiteral("insert into T_SaleDetail (BillCode, Product_Code, Product, Product_Specific, "
                            "SalePrice, Number, DisCount, SaleMoney) values (:b, :c, :n, :s, 1, :q, 1, :m)"),
-            {{"b", bill}, {"c", code}, {"n", name}, {"s", spec}, {"q", number}, {"m", money}});
+            {{"b", bill}, {"c", code}, {"n", name}, {"s", model}, {"q", number}, {"m", money}});
     }
     void storeSales() {
         db().execute(
@@ -125,8 +125,8 @@ private slots:
                                        << "红_油" << QStringList{"FH202403010001"};
         QTest::newRow("product code") << "Edit_Code"
                                       << "P2" << QStringList{"FH202403150001"};
-        QTest::newRow("specification") << "Edit_Specific"
-                                       << "大" << QStringList{"FH202403010001"};
+        QTest::newRow("product model (规格)") << "Edit_Specific"
+                                              << "大" << QStringList{"FH202403010001"};
         QTest::newRow("customer part") << "Combo_Cust"
                                        << "公司贸" << QStringList{"FH202403150001"};
         QTest::newRow("operator part") << "Combo_User"

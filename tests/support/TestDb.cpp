@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -219,6 +222,22 @@ ConnectionSettings TestDb::unreachable() {
     ConnectionSettings s;
     s.database = QDir(tempDir()).filePath(QStringLiteral("no-such-file.db"));
     return s;
+}
+
+QStringList TestDb::everyRow(const Database& db) {
+    QStringList tables = db.handle().tables(QSql::Tables);
+    std::sort(tables.begin(), tables.end());
+    QStringList out;
+    for (const QString& t : tables) {
+        QSqlQuery q = db.exec(QStringLiteral("select * from %1").arg(t));
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+            out << t + QLatin1Char('\x1f') + cells.join(QLatin1Char('\x1f'));
+        }
+    }
+    out.sort();
+    return out;
 }
 
 }  // namespace qv::test

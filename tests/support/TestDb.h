@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "Database.h"
 
@@ -26,6 +27,9 @@ public:
     static void endCase();
     // A temporary folder that lives as long as the test process.
     static QString tempDir();
+    // Every row of every table, one text each ("table", then the cells, separated by U+001F), sorted:
+    // two of them differ when anything in the database changed.
+    static QStringList everyRow(const Database& db);
 };
 
 }  // namespace qv::test

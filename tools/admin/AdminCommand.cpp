@@ -190,17 +190,23 @@ QString describe(const ConnectionSettings& s) {
     return QStringLiteral("SQLite database %1").arg(sqliteFilePath(s));
 }
 
-int runDemo(const ConnectionSettings& settings, const Args& a, QTextStream& out, QTextStream& err) {
-    Database db(QStringLiteral("qv_admin_demo"));
+// Opens the database a command works on; says why on `err` when it cannot be opened or holds no tables.
+bool openInitialised(Database& db, const ConnectionSettings& settings, QTextStream& err) {
     QString error;
     if (!db.open(settings, &error)) {
         err << "quorvan-admin: cannot open the " << describe(settings) << ": " << error.trimmed() << Qt::endl;
-        return ExitFailed;
+        return false;
     }
     if (!db.hasTable(QStringLiteral("custom"))) {
         err << "quorvan-admin: the " << describe(settings) << " holds no tables; run init first" << Qt::endl;
-        return ExitFailed;
+        return false;
     }
+    return true;
+}
+
+int runDemo(const ConnectionSettings& settings, const Args& a, QTextStream& out, QTextStream& err) {
+    Database db(QStringLiteral("qv_admin_demo"));
+    if (!openInitialised(db, settings, err)) return ExitFailed;
     DemoOptions o;
     o.customers = int(std::max<qint64>(0, a.customers));
     o.products = int(a.products);
@@ -280,15 +286,7 @@ int runPasswd(const ConnectionSettings& settings, const Args& a, const SecretRea
 
 int runCheck(const ConnectionSettings& settings, QTextStream& out, QTextStream& err) {
     Database db(QStringLiteral("qv_admin_check"));
-    QString error;
-    if (!db.open(settings, &error)) {
-        err << "quorvan-admin: cannot open the " << describe(settings) << ": " << error.trimmed() << Qt::endl;
-        return ExitFailed;
-    }
-    if (!db.hasTable(QStringLiteral("custom"))) {
-        err << "quorvan-admin: the " << describe(settings) << " holds no tables; run init first" << Qt::endl;
-        return ExitFailed;
-    }
+    if (!openInitialised(db, settings, err)) return ExitFailed;
     QElapsedTimer t;
     t.start();
     DatabaseCheck check(db);

@@ -90,28 +90,13 @@ double numberOf(const QVariant& v) {
 
 QString number(double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); }
 
-// Runs `sql` read forward only and calls `row` for each row. SQLite steps through the statement;
-// PostgreSQL's driver hands a statement sent without parameters over one row at a time. Money columns
-// come as their decimal text from PostgreSQL, not as doubles.
+// Runs `sql` read forward only (Database::stream) and calls `row` for each row.
 template <typename Row>
 void eachRow(const Database& db, const QString& sql, const Params& params, Row&& row) {
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            db.bind(q, params);
-            ok = q.exec();
-        }
-    }
-    if (!ok) throw DbError(q.lastError(), sql);
+    QSqlQuery q = db.stream(sql, params);
     while (q.next()) row(q);
     // The rows may have ended on an error (a lost connection) rather than at their end.
-    if (q.lastError().isValid()) throw DbError(q.lastError(), sql);
+    if (q.lastError().isValid()) throw db.statementError(q.lastError(), sql);
 }
 
 }  // namespace
